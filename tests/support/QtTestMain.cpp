@@ -1,0 +1,11 @@
+// GoogleTest entry point with a QApplication, so that tests can use fonts, images,
+// clipboard and widgets.  The offscreen platform is the default when none is set.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
