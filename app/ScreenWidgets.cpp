@@ -1,0 +1,99 @@
+#include "ScreenWidgets.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace quillet {
+
+LayerImage::LayerImage(QWidget* parent, const char* name) : QWidget(parent) {
+  setObjectName(name);
+  setAttribute(Qt::WA_TransparentForMouseEvents);  // mouse events go to Panel1
+}
+
+void LayerImage::paintEvent(QPaintEvent* event) {
+  if (!picture_ || picture_->isNull()) return;
+  QPainter p(this);
+  const QRect r = event->rect() & picture_->rect();
+  p.drawImage(r.topLeft(), *picture_, r);
+}
+
+FrameShape::FrameShape(QWidget* parent, const char* name) : QWidget(parent) {
+  setObjectName(name);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FrameShape::SetPenColour(QColor colour) {
+  if (colour == pen_) return;
+  pen_ = colour;
+  update();
+}
+
+void FrameShape::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QPen pen(pen_);
+  pen.setWidth(3);
+  pen.setJoinStyle(Qt::MiterJoin);
+  p.setPen(pen);
+  p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+}
+
+TerminalPanel::TerminalPanel(QWidget* parent, const char* name, MouseHandlers* handlers)
+    : QWidget(parent), handlers_(handlers) {
+  setObjectName(name);
+  setMouseTracking(true);
+}
+
+void TerminalPanel::mousePressEvent(QMouseEvent* e) {
+  if (handlers_->Down) handlers_->Down(this, e);
+  QWidget::mousePressEvent(e);
+}
+void TerminalPanel::mouseReleaseEvent(QMouseEvent* e) {
+  if (handlers_->Up) handlers_->Up(this, e);
+  QWidget::mouseReleaseEvent(e);
+}
+void TerminalPanel::mouseMoveEvent(QMouseEvent* e) {
+  if (handlers_->Move) handlers_->Move(this, e);
+  QWidget::mouseMoveEvent(e);
+}
+
+CursorLabel::CursorLabel(QWidget* parent, const char* name, MouseHandlers* handlers)
+    : QLabel(parent), handlers_(handlers) {
+  setObjectName(name);
+  setMouseTracking(true);
+}
+
+void CursorLabel::mousePressEvent(QMouseEvent* e) {
+  if (handlers_->Down) handlers_->Down(this, e);
+  QLabel::mousePressEvent(e);
+}
+void CursorLabel::mouseReleaseEvent(QMouseEvent* e) {
+  if (handlers_->Up) handlers_->Up(this, e);
+  QLabel::mouseReleaseEvent(e);
+}
+void CursorLabel::mouseMoveEvent(QMouseEvent* e) {
+  if (handlers_->Move) handlers_->Move(this, e);
+  QLabel::mouseMoveEvent(e);
+}
+
+void SetLabelBackground(QLabel* label, QColor colour) {
+  if (LabelBackground(label) == colour) return;
+  if (!colour.isValid()) {
+    label->setAutoFillBackground(false);
+    label->setProperty("quilletBackground", QVariant());
+    label->update();
+    return;
+  }
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::Window, colour);
+  label->setPalette(pal);
+  label->setAutoFillBackground(true);
+  label->setProperty("quilletBackground", colour);
+}
+
+QColor LabelBackground(const QLabel* label) {
+  const QVariant v = label->property("quilletBackground");
+  return v.isValid() ? v.value<QColor>() : QColor();
+}
+
+}  // namespace quillet
