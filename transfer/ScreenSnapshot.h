@@ -1,0 +1,18 @@
+// The text of the select/copy view: a snapshot of the 24 screen rows.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+inline constexpr int SnapshotRows = 24;
+
+// Each row with its trailing blanks removed, rows joined by LF, no LF after row 24.
+// Always 24 lines, empty ones included.
+std::string SnapshotText(const std::array<std::string, SnapshotRows>& rows);
+// The same, asking for each row 1..24 in turn (e.g. the text layer's ScreenLine).
+std::string SnapshotText(const std::function<std::string_view(int row)>& rowText);
+
+}  // namespace quillet
