@@ -1,0 +1,63 @@
+#include "SimLoop.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace quillet {
+namespace {
+
+// Output waits here while nobody reads the device; beyond this it is dropped.
+constexpr std::size_t kMaxPending = 1 << 20;
+
+Ms nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void flush(int fd, std::string& pending) {
+  while (!pending.empty()) {
+    const ssize_t n = ::write(fd, pending.data(), pending.size());
+    if (n <= 0) return;  // EAGAIN: the terminal is not reading; try when writable
+    pending.erase(0, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+void runBoard(Pty& pty, const BoardOptions& options, int stopFd) {
+  std::string pending;
+  Basic board(options, [&pending](std::string_view s) {
+    if (pending.size() + s.size() <= kMaxPending) pending.append(s);
+  });
+  board.start(nowMs());
+  std::array<char, 4096> buf{};
+  for (;;) {
+    flush(pty.master(), pending);
+    const Ms wake = board.nextWakeup();
+    const int timeout = wake == kNever ? -1 : static_cast<int>(std::clamp<Ms>(wake - nowMs(), 0, 60000));
+    std::array<pollfd, 3> fds{{{pty.master(), static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
+                               {pty.closeWatch(), POLLIN, 0},
+                               {stopFd, POLLIN, 0}}};
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
+    if (fds[2].revents) return;
+    if (fds[1].revents & POLLIN) pty.onClosed();
+    if (fds[0].revents & POLLIN) {
+      ssize_t n;
+      while ((n = ::read(pty.master(), buf.data(), buf.size())) > 0)
+        board.receive(std::string_view(buf.data(), static_cast<std::size_t>(n)), nowMs());
+    } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+      // Not expected while our own slave descriptor is open; do not spin on it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    board.tick(nowMs());
+  }
+}
+
+}  // namespace quillet
