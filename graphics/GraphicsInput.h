@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "CommandParser.h"
 #include "DeviceReplies.h"
 #include "GraphicsLayer.h"
 
@@ -23,11 +24,16 @@ class GraphicsInterpreter {
   static constexpr int kMaxCommandLength = 250;  // DLE and CR included
 
  private:
+  std::span<const std::uint8_t> Complete();
+  std::span<const std::uint8_t> Reject();
+  void Execute(const GraphicsCommand& cmd);
+  void SendSize();
+
   GraphicsLayer& layer_;
   DeviceReplies* replies_;
   bool inGraphicsCommand_ = false;
   bool skipNextLF_ = false;
-  std::array<std::uint8_t, 256> buffer_{};
+  std::array<std::uint8_t, 256> buffer_{};  // GraphicsBuffer, DLE first
   int length_ = 0;
   std::uint8_t single_ = 0;
 };

@@ -3,8 +3,11 @@
 #pragma once
 #include <QImage>
 #include <QPoint>
+#include <vector>
 
+#include "FloodFill.h"
 #include "Palette.h"
+#include "PixelSurface.h"
 
 namespace quillet {
 
@@ -45,12 +48,19 @@ class GraphicsLayer {
   bool TakeChanged();
 
  private:
+  PixelSurface Surface();
+  // The ink as the picture stores it: opaque, or 0 for black (transparent).
+  std::uint32_t StoredInk() const;
+  void DrawStroke(PixelCoord x1, PixelCoord y1, PixelCoord x2, PixelCoord y2);
+  void Touched(bool changed) { changed_ = changed_ || changed; }
+
   QImage picture_;
   Colour ink_ = 0x0000FF;  // red
   int penWidth_ = 1;
   QPoint penPos_{0, 0};
   bool visible_ = false;
   bool changed_ = false;
+  std::vector<FillSpan> fillWork_;  // kept between fills
 };
 
 }  // namespace quillet
