@@ -1,0 +1,62 @@
+// What the XModem tests put around a transfer: a recording XModemUi, the event pump
+// the waits call, and the wire from the rings to a device (a pty and a pump thread).
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PtyTools.h"
+#include "Rings.h"
+#include "XModem.h"
+
+namespace quillet::testing {
+
+class RecordingUi : public XModemUi {
+ public:
+  std::optional<std::string> loadFile;
+  std::optional<std::string> saveFile;
+  int loadDialogs = 0;
+  int saveDialogs = 0;
+  std::string shown;                  // all progress text, in order
+  std::vector<std::string> messages;  // message boxes
+  std::atomic<bool> abort{false};
+
+  std::optional<std::string> ChooseLoadFile() override {
+    ++loadDialogs;
+    return loadFile;
+  }
+  std::optional<std::string> ChooseSaveFile() override {
+    ++saveDialogs;
+    return saveFile;
+  }
+  void ShowLocalText(std::string_view s) override { shown += s; }
+  void ShowMessage(const std::string& framedText) override { messages.push_back(framedText); }
+  bool AbortKeyTyped() override { return abort.load(); }
+  void ClearAbortKey() override { abort = false; }
+};
+
+// The application's pump processes window events; here it only yields the processor.
+inline void TestEventPump() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+
+// The terminal's end of a serial line: rings emptied, pump installed, bytes moving
+// between the rings and the slave of a pty.  The device works on `pty.master`.
+struct TerminalWire {
+  TerminalWire() {
+    RxDiscard();
+    TxQueue.read.store(TxQueue.write.load());
+    SetEventPump(&TestEventPump);
+    pump = std::make_unique<RingPump>(pty.slave);
+  }
+  ~TerminalWire() {
+    pump.reset();
+    SetEventPump(nullptr);
+  }
+  PtyPair pty;
+  std::unique_ptr<RingPump> pump;
+};
+
+}  // namespace quillet::testing
