@@ -64,4 +64,14 @@ using EventPumpFn = void (*)();
 void SetEventPump(EventPumpFn fn);
 void PumpEvents();
 
+// Consumer side of TxQueue (serial thread).  TxPeek copies up to out.size() queued bytes
+// from the read index without taking them (the write index is re-read per byte); TxAdvance
+// takes the first n of them once the port accepted them.
+std::size_t TxPeek(std::span<std::uint8_t> out);
+void TxAdvance(std::size_t n);
+// A FlushRings that could not hold the serial thread leaves the transmit discard to it:
+// the thread calls this at the start of each turn and before each copy.  Only bytes queued
+// before the flush are dropped.
+void HonourTxDiscard();
+
 }  // namespace quillet

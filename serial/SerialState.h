@@ -22,6 +22,8 @@ inline std::atomic<bool> SerialPause{false};
 inline std::atomic<bool> SerialInRead{false};
 inline std::atomic<bool> SerialInWrite{false};
 inline std::atomic<Stamp> SerialCycleTime{0};  // start of the serial thread's current turn
+// Set while TSerialThread runs (StartSerialThread .. StopSerialThread).
+inline std::atomic<bool> SerialThreadRunning{false};
 
 inline std::atomic<Stamp> LastRxTime{0};
 inline std::atomic<Stamp> LastTxTime{0};

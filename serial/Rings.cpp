@@ -1,0 +1,159 @@
+#include "Rings.h"
+
+#include <algorithm>
+
+#include "Clock.h"
+#include "SerialState.h"
+
+namespace quillet {
+
+ByteRing<RxRingSize> RxRing;
+ByteRing<TxQueueSize> TxQueue;
+std::atomic<std::uint64_t> RxDroppedBytes{0};
+
+namespace {
+std::atomic<EventPumpFn> EventPump{nullptr};
+// Write index of TxQueue at the flush the serial thread still has to carry out; -1 none.
+std::atomic<std::int64_t> TxDiscardTarget{-1};
+
+constexpr std::size_t TxStringMax = 255;
+constexpr int TxWaitLimitMs = 200;
+constexpr int TxWaitSleepMs = 20;
+constexpr int FlushWaitLimitMs = 300;
+}  // namespace
+
+std::size_t RxPut(std::span<const std::uint8_t> bytes) {
+  std::uint32_t w = RxRing.write.load(std::memory_order_relaxed);
+  const std::uint32_t r = RxRing.read.load(std::memory_order_acquire);
+  std::size_t stored = 0;
+  for (std::uint8_t b : bytes) {
+    const std::uint32_t next = (w + 1) % RxRingSize;
+    if (next == r) break;  // full: the newest bytes are the ones dropped
+    RxRing.buffer[w] = b;
+    w = next;
+    ++stored;
+  }
+  RxRing.write.store(w, std::memory_order_release);
+  if (stored < bytes.size()) RxDroppedBytes.fetch_add(bytes.size() - stored, std::memory_order_relaxed);
+  return stored;
+}
+
+bool TxPut(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > TxStringMax) bytes = bytes.first(TxStringMax);
+  const Stamp t0 = NowMs();
+  bool ok = false;
+  for (;;) {
+    ok = TxQueue.Backlog() < bytes.size() + 16;
+    if (ok) break;
+    SleepMs(TxWaitSleepMs);
+    if (ElapsedMs(t0) > TxWaitLimitMs) break;
+  }
+  if (!ok) return false;
+  std::uint32_t w = TxQueue.write.load(std::memory_order_relaxed);
+  for (std::uint8_t b : bytes) {
+    TxQueue.buffer[w] = b;
+    w = (w + 1) % TxQueueSize;
+  }
+  TxQueue.write.store(w, std::memory_order_release);
+  return true;
+}
+
+bool TxPut(std::string_view bytes) {
+  return TxPut(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+namespace {
+std::uint8_t RxTakeOne() {
+  const std::uint32_t r = RxRing.read.load(std::memory_order_relaxed);
+  const std::uint8_t b = RxRing.buffer[r];
+  RxRing.read.store((r + 1) % RxRingSize, std::memory_order_release);
+  return b;
+}
+}  // namespace
+
+bool RxGet(std::uint8_t& b, std::int64_t timeout) {
+  b = 0;
+  const Stamp t0 = NowMs();
+  if (timeout != 0 && RxRing.Empty()) {
+    do {
+      PumpEvents();
+      if (!RxRing.Empty()) break;
+    } while (ElapsedMs(t0) <= timeout);
+  }
+  if (RxRing.Empty()) return false;
+  b = RxTakeOne();
+  return true;
+}
+
+bool RxWaitFor(std::uint8_t expected, std::int64_t timeout) {
+  const Stamp t0 = NowMs();
+  for (;;) {
+    PumpEvents();
+    const bool timedOut = ElapsedMs(t0) > timeout;
+    if (timedOut) return false;
+    if (RxRing.Empty()) continue;
+    if (RxTakeOne() == expected) return true;
+  }
+}
+
+void RxDiscard() {
+  RxRing.read.store(RxRing.write.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+int RxUsagePercent() { return static_cast<int>(static_cast<std::uint64_t>(RxRing.Backlog()) * 100 / RxRingSize); }
+
+void FlushRings() {
+  SerialPause.store(true);
+  SerialSyncCount.store(3);
+  const Stamp t0 = NowMs();
+  while (SerialSyncCount.load() != 0 && ElapsedMs(t0) <= FlushWaitLimitMs) {
+  }
+  const bool held = SerialSyncCount.load() == 0;
+  RxDiscard();
+  const std::uint32_t w = TxQueue.write.load(std::memory_order_acquire);
+  if (held || !SerialThreadRunning.load()) {
+    // The thread sits in its pause loop (or does not run): nobody is between taking
+    // bytes and advancing the read index, so the queue can be emptied here.
+    TxDiscardTarget.store(-1);
+    TxQueue.read.store(w, std::memory_order_release);
+  } else {
+    // The thread may still be inside a write; moving an index under it would let its
+    // read index pass the write index.  It empties the queue itself on its next turn.
+    TxDiscardTarget.store(w);
+  }
+  SerialPause.store(false);
+}
+
+void SetEventPump(EventPumpFn fn) { EventPump.store(fn, std::memory_order_release); }
+
+void PumpEvents() {
+  if (EventPumpFn fn = EventPump.load(std::memory_order_acquire)) fn();
+}
+
+std::size_t TxPeek(std::span<std::uint8_t> out) {
+  std::uint32_t r = TxQueue.read.load(std::memory_order_relaxed);
+  std::size_t n = 0;
+  while (n < out.size() && r != TxQueue.write.load(std::memory_order_acquire)) {
+    out[n++] = TxQueue.buffer[r];
+    r = (r + 1) % TxQueueSize;
+  }
+  return n;
+}
+
+void TxAdvance(std::size_t n) {
+  const std::uint32_t r = TxQueue.read.load(std::memory_order_relaxed);
+  TxQueue.read.store(static_cast<std::uint32_t>((r + n) % TxQueueSize), std::memory_order_release);
+}
+
+void HonourTxDiscard() {
+  std::int64_t target = TxDiscardTarget.exchange(-1);
+  if (target < 0) return;
+  const std::uint32_t r = TxQueue.read.load(std::memory_order_relaxed);
+  const std::uint32_t w = static_cast<std::uint32_t>(target);
+  // Move forward only: if the read index already passed the flush point, the bytes the
+  // flush meant to drop are gone and what follows was queued after it.
+  const std::uint32_t ahead = (w + TxQueueSize - r) % TxQueueSize;
+  if (ahead <= TxQueue.Backlog()) TxQueue.read.store(w, std::memory_order_release);
+}
+
+}  // namespace quillet
