@@ -1,0 +1,81 @@
+#include "BellThread.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include "BellState.h"
+#include "PlayTone.h"
+
+namespace quillet {
+namespace {
+
+constexpr int kBellFrequency = 420;  // Hz
+constexpr int kBellDuration = 102;   // ms
+constexpr std::uint8_t kMaxBurst = 4;
+
+// Lowers BellCount to 4; a compare-and-swap so that a BEL counted meanwhile is not lost.
+void ClampBellCount() {
+  std::uint8_t c = BellCount.load();
+  while (c > kMaxBurst && !BellCount.compare_exchange_weak(c, kMaxBurst)) {
+  }
+}
+
+// Takes one bell off, never below 0 (the hot keys may store a new count meanwhile).
+void TakeOneBell() {
+  std::uint8_t c = BellCount.load();
+  while (c > 0 && !BellCount.compare_exchange_weak(c, static_cast<std::uint8_t>(c - 1))) {
+  }
+}
+
+void SleepMs(long ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0) {
+  }
+}
+
+TCheckThread* Running = nullptr;
+pthread_t RunningHandle;
+
+void* ThreadBody(void* self) {
+  static_cast<TCheckThread*>(self)->Execute();
+  return nullptr;
+}
+
+}  // namespace
+
+void TCheckThread::Execute() {
+  while (!stop_.load()) {
+    ClampBellCount();
+    if (BellCount.load() > 0) {
+      const std::uint8_t volume = BellVolume.load();
+      if (volume != 0) PlayTone(kBellFrequency, kBellDuration, volume, true);
+      TakeOneBell();
+      continue;  // next bell at once
+    }
+    SleepMs(100);
+  }
+}
+
+void StartBellThread() {
+  if (Running) return;
+  auto* thread = new TCheckThread;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 4 * 1024 * 1024);
+  if (pthread_create(&RunningHandle, &attr, ThreadBody, thread) == 0) {
+    Running = thread;
+  } else {
+    delete thread;  // no bell then; the program runs on without one
+  }
+  pthread_attr_destroy(&attr);
+}
+
+void StopBellThread() {
+  if (!Running) return;
+  Running->RequestStop();
+  pthread_join(RunningHandle, nullptr);
+  delete Running;
+  Running = nullptr;
+}
+
+}  // namespace quillet
