@@ -1,0 +1,97 @@
+// FormKeyDown, FormKeyPress and the send-or-echo step they share with FormKeyUp.
+#include "Keyboard.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr char ESC = 27;
+
+// Key-down's table, consulted only without Alt.  Shift and Ctrl do not matter.
+std::string KeyDownSequence(int key, std::uint8_t& lastKeyCode) {
+  switch (key) {
+    case vk::Tab: lastKeyCode = 9; return "\t";
+    case vk::PageUp: return "\x1b[5~";
+    case vk::PageDown: return "\x1b[6~";
+    case vk::End: return "\x1b[4~";
+    case vk::Home: return "\x1b[1~";
+    case vk::Left: return "\x1b[D";
+    case vk::Up: return "\x1b[A";
+    case vk::Right: return "\x1b[C";
+    case vk::Down: return "\x1b[B";
+    case vk::Insert: return "\x1b[2~";
+    case vk::Delete: lastKeyCode = 127; return "\x7f";
+    default: return {};
+  }
+}
+
+bool IsDigitKey(int key) { return key >= vk::Key0 && key <= vk::Key9; }
+bool IsLetterKey(int key) { return key >= vk::KeyA && key <= vk::KeyZ; }
+
+}  // namespace
+
+void KeyboardHandler::FormKeyDown(int& key, ShiftState shift) {
+  LastKeyTime = ctx_.Now();
+  if (ctx_.MemoVisible()) return;
+  const int k = key;
+  std::string s;
+  if (!shift.Alt) {
+    s = KeyDownSequence(k, LastKeyCode);
+    // F10 and Scroll Lock act on release; keep them from the default handling.
+    if (k == vk::F10 || k == vk::ScrollLock) key = 0;
+  }
+  if (shift.Ctrl && k == vk::Enter) {
+    s = "\n";
+    LastKeyCode = 10;
+  }
+  if (shift.Alt && k == vk::Enter) {
+    s = "\r\n";
+    LastKeyCode = 255;
+  }
+  if ((shift.Ctrl || shift.Alt) && k == vk::Key0) {
+    s = std::string(1, '\0');
+    LastKeyCode = 0;
+  }
+  if (!s.empty()) key = 0;
+  if (shift.Ctrl && k == vk::Space) key = 0;
+  if (shift.Alt && (k == vk::Space || IsDigitKey(k) || IsLetterKey(k))) key = 0;
+  if (ctx_.PasteRunning() || s.empty()) return;
+  SendOrEcho(std::move(s), true);
+}
+
+void KeyboardHandler::FormKeyPress(std::uint8_t& ch) {
+  if (ctx_.MemoVisible()) return;
+  const std::uint8_t c = ch;
+  LastKeyCode = c;
+  if (c == 3) AbortKeyTyped = true;
+  if (ctx_.PasteRunning()) return;
+  if (ctx_.Connected()) {
+    if (!ctx_.TransferRunning()) ctx_.Send(std::string(1, static_cast<char>(c)));
+    return;
+  }
+  // Offline: control codes the text layer would ignore show as <nn>; BEL .. CR act.
+  if (c < 7 || (c >= 14 && c <= 31)) {
+    const char shown[] = {'<', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), '>'};
+    ctx_.Echo(std::string_view(shown, 4));
+  } else {
+    ctx_.Echo(std::string(1, static_cast<char>(c)));
+  }
+  ctx_.SetLastRxTxTime(ctx_.Now());
+}
+
+void KeyboardHandler::SendOrEcho(std::string s, bool nulRule) {
+  if (s.empty()) return;
+  if (ctx_.Connected()) {
+    if (s.size() > MaxSequence) s.resize(MaxSequence);
+    if (!ctx_.TransferRunning()) ctx_.Send(s);
+    return;
+  }
+  // The text layer ignores ESC, so a sequence shows as  esc"[A"  instead.
+  if (s.front() == ESC)
+    s = " esc\"" + s + "\" ";
+  else if (nulRule && s.front() == '\0')
+    s = "<00>";
+  ctx_.Echo(s);
+}
+
+}  // namespace quillet
