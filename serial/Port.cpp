@@ -1,0 +1,188 @@
+#include "Port.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Clock.h"
+#include "Notices.h"
+#include "PortHandover.h"
+#include "SerialState.h"
+
+namespace quillet {
+
+const std::array<int, 30> SupportedBauds = {
+    50,     75,     110,    134,    150,     200,     300,     600,     1200,    1800,
+    2400,   4800,   9600,   19200,  38400,   57600,   115200,  230400,  460800,  500000,
+    576000, 921600, 1000000, 1152000, 1500000, 2000000, 2500000, 3000000, 3500000, 4000000};
+
+namespace {
+
+constexpr std::array<speed_t, 30> SpeedConstants = {
+    B50,     B75,     B110,    B134,     B150,     B200,     B300,     B600,     B1200,    B1800,
+    B2400,   B4800,   B9600,   B19200,   B38400,   B57600,   B115200,  B230400,  B460800,  B500000,
+    B576000, B921600, B1000000, B1152000, B1500000, B2000000, B2500000, B3000000, B3500000, B4000000};
+
+constexpr int CloseWaitLimitMs = 300;
+constexpr tcflag_t FrameFlags = CSIZE | PARENB | PARODD | CSTOPB;
+
+// The speed constant of a rate; an unsupported rate is corrected to 38400.
+speed_t SpeedFor(int& baud) {
+  for (std::size_t i = 0; i < SupportedBauds.size(); ++i)
+    if (SupportedBauds[i] == baud) return SpeedConstants[i];
+  baud = FallbackBaud;
+  return B38400;
+}
+
+tcflag_t FrameCflags(int dataBits, int parity, int stopBits) {
+  tcflag_t f = 0;
+  switch (dataBits) {
+    case 5: f |= CS5; break;
+    case 6: f |= CS6; break;
+    case 7: f |= CS7; break;
+    default: f |= CS8; break;
+  }
+  if (parity == 1) f |= PARENB | PARODD;
+  if (parity == 2) f |= PARENB;
+  if (stopBits == 2) f |= CSTOPB;
+  return f;
+}
+
+// Closes the port and leaves the failure for the notice timer.
+void FailOpen(int code, const std::string& port) {
+  ClosePort();
+  RaiseNotice(code, port);
+}
+
+void RaiseBusyNotice() {
+  RaiseNotice(11, {}, {SerialBusyStep.load(), SerialInRead.load() ? 1 : 0, SerialInWrite.load() ? 1 : 0, 0});
+}
+
+}  // namespace
+
+FrameParts ParseFrame(std::string_view frame) {
+  constexpr std::string_view Default = "8-N-1";
+  auto at = [&](std::size_t i) { return i < frame.size() ? frame[i] : Default[i]; };
+  const std::size_t pos = std::string_view("NOE").find(at(2));
+  return {at(0) - 48, pos == std::string_view::npos ? -1 : static_cast<int>(pos), at(4) - 48};
+}
+
+std::string FrameString(int dataBits, int parity, int stopBits) {
+  std::string s = std::to_string(dataBits) + "-";
+  if (parity <= 0) s += 'N';
+  else if (parity == 1) s += 'O';
+  else if (parity == 2) s += 'E';
+  s += "-" + std::to_string(stopBits);
+  return s.substr(0, 5);
+}
+
+void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
+  const bool wasOpen = Connected.exchange(0) == 2;
+  if (wasOpen || PortFd.load() >= 0) ClosePort();
+
+  // An earlier descriptor is still inside a driver call of the serial thread; it keeps
+  // the exclusive lock and will be closed when the call returns.
+  if (OrphanFd.load() >= 0) {
+    RaiseBusyNotice();
+    return;
+  }
+
+  SerialBusyStep.store(2);
+  const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  PortFd.store(fd);
+  SerialBusyStep.store(0);
+  if (fd < 0) return FailOpen(21, port);
+
+  SerialBusyStep.store(3);
+  (void)ioctl(fd, TIOCEXCL);
+  SerialBusyStep.store(0);
+
+  termios tio;
+  std::memset(&tio, 0, sizeof tio);
+  const speed_t speed = SpeedFor(baud);
+  tio.c_cflag = speed | CREAD | CLOCAL | FrameCflags(dataBits, parity, stopBits);
+  cfsetispeed(&tio, speed);
+  cfsetospeed(&tio, speed);
+
+  SerialBusyStep.store(4);
+  const int flushed = tcflush(fd, TCIOFLUSH);
+  SerialBusyStep.store(0);
+  if (flushed != 0) return FailOpen(22, port);
+
+  SerialBusyStep.store(5);
+  int applied = tcsetattr(fd, TCSANOW, &tio);
+  // tcsetattr succeeds when any part was applied: check the parts that matter.
+  termios back;
+  std::memset(&back, 0, sizeof back);
+  if (applied == 0 && tcgetattr(fd, &back) != 0) applied = -1;
+  SerialBusyStep.store(0);
+  if (applied != 0 || cfgetispeed(&back) != speed || cfgetospeed(&back) != speed ||
+      (back.c_cflag & FrameFlags) != (tio.c_cflag & FrameFlags))
+    return FailOpen(23, port);
+
+  const Stamp now = NowMs();
+  LastRxTime.store(now);
+  LastTxTime.store(now);
+  LastEscSeqTime.store(now);
+  ConnectTime.store(now);
+
+  SetPortPath(port);
+  PortBaud.store(baud);
+  SerialSettings.Port = port;
+  SerialSettings.Baud = baud;
+  SerialSettings.Frame = FrameString(dataBits, parity, stopBits);
+
+  PortGeneration.fetch_add(1);
+  Connected.store(2, std::memory_order_release);
+  DisplayPaused.store(false);
+}
+
+void ClosePort() {
+  Connected.store(0);
+  if (SerialThreadRunning.load()) {
+    SerialSyncCount.store(3);
+    const Stamp t0 = NowMs();
+    while (SerialSyncCount.load() != 0 && ElapsedMs(t0) <= CloseWaitLimitMs) {
+    }
+  }
+  SerialBusyStep.store(1);
+  const int fd = PortFd.exchange(-1);
+  if (fd >= 0) {
+    // Never close under a call the serial thread is still inside (stuck in the driver).
+    if (ThreadCallFd.load() == fd) OrphanFd.store(fd);
+    else ::close(fd);
+  }
+  SerialBusyStep.store(0);
+  SetPortPath({});
+  PortBaud.store(0);
+}
+
+void DisconnectAction() {
+  if (Connected.load(std::memory_order_acquire) == 2) ClosePort();
+}
+
+bool QueryModemLines(int& bits) {
+  const int fd = PortFd.load();
+  if (fd < 0) return false;
+  int b = 0;
+  if (ioctl(fd, TIOCMGET, &b) != 0) return false;
+  bits = b;
+  return true;
+}
+
+void SetModemBits(int mask, bool on) {
+  const int fd = PortFd.load();
+  if (fd < 0) return;
+  (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &mask);
+}
+
+void SendBreak() {
+  const int fd = PortFd.load();
+  if (fd < 0) return;
+  (void)ioctl(fd, TCSBRK, 0);
+}
+
+}  // namespace quillet

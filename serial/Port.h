@@ -1,0 +1,41 @@
+// Opening, configuring and closing the serial port; modem lines and break.
+// Everything here runs on the user-interface thread.  Failures become notices
+// (21 open, 22 flush, 23 attributes, 11 busy) with the port's path as text.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+// The 30 rates that map to the termios constants B50 .. B4000000.
+extern const std::array<int, 30> SupportedBauds;
+// Rates outside SupportedBauds open at this one.
+inline constexpr int FallbackBaud = 38400;
+
+// DataBits, Parity (0 none, 1 odd, 2 even, -1 unknown letter) and StopBits of a frame
+// string such as "7-E-1": character 1 - '0', position of character 3 in "NOE" - 1,
+// character 5 - '0'.  Missing characters count as those of "8-N-1".
+struct FrameParts {
+  int DataBits, Parity, StopBits;
+};
+FrameParts ParseFrame(std::string_view frame);
+// "D-P-S" as recorded after an open: a negative parity gives "N", above 2 no letter;
+// at most 5 characters.
+std::string FrameString(int dataBits, int parity, int stopBits);
+
+// Parity: 0 none, 1 odd, 2 even.  The outcome shows in Connected (2) or a notice.
+void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits);
+// Safe to call when no port is open; waits at most about 300 ms for the serial thread.
+void ClosePort();
+// The popup menu's "DISCONNECT": closes the port only while one is open.
+void DisconnectAction();
+
+// TIOCMGET on PortFd; false when no port is open or the request fails.
+bool QueryModemLines(int& bits);
+// Raises (on) or drops the modem-line bits in mask (TIOCM_DTR, TIOCM_RTS).
+void SetModemBits(int mask, bool on);
+// A break of the driver's standard length (TCSBRK 0).
+void SendBreak();
+
+}  // namespace quillet

@@ -1,0 +1,237 @@
+#include "SerialThread.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "Clock.h"
+#include "Diag.h"
+#include "Notices.h"
+#include "PortHandover.h"
+#include "Rings.h"
+#include "RxTrace.h"
+#include "SerialState.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr std::size_t ChunkMax = 250;
+constexpr int TurnMs = 20;
+constexpr int PhaseMs = 10;
+constexpr std::size_t StackBytes = 4u << 20;
+
+std::atomic<bool> StopRequested{false};
+pthread_t ThreadHandle{};
+
+void CountDownSync() {
+  std::uint8_t c = SerialSyncCount.load();
+  while (c != 0 && !SerialSyncCount.compare_exchange_weak(c, static_cast<std::uint8_t>(c - 1))) {
+  }
+}
+
+void CountDownPasteLineCRs() {
+  int c = PasteLineCRs.load();
+  while (c > 0 && !PasteLineCRs.compare_exchange_weak(c, c - 1)) {
+  }
+}
+
+bool Transient(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
+
+// The connection this thread works on: the descriptor and path it saw when it began.
+struct Link {
+  int fd = -1;
+  std::uint32_t generation = 0;
+  std::string path;
+
+  bool Online() const {
+    return fd >= 0 && Connected.load() == 2 && PortGeneration.load() == generation;
+  }
+
+  // Picks up a connection opened since the last turn.
+  void Follow() {
+    if (Connected.load(std::memory_order_acquire) != 2) return;
+    std::uint32_t g = PortGeneration.load();
+    if (g == generation) return;
+    for (;;) {
+      fd = PortFd.load();
+      path = GetPortPath();
+      const std::uint32_t again = PortGeneration.load();
+      if (again == g) break;
+      g = again;
+    }
+    generation = g;
+  }
+
+  // Runs one call on the descriptor unless the connection went away; announces the call
+  // in ThreadCallFd first so that ClosePort never closes the descriptor under it.
+  template <typename Fn>
+  long Call(int step, bool& skipped, Fn fn) {
+    ThreadCallFd.store(fd);
+    skipped = !Online();
+    long r = 0;
+    int err = 0;
+    if (!skipped) {
+      SerialBusyStep.store(step);
+      r = fn();
+      err = errno;
+      SerialBusyStep.store(0);
+    }
+    ThreadCallFd.store(-1);
+    if (fd >= 0 && OrphanFd.load() == fd) {
+      // ClosePort gave up waiting for this call and left the close to us.  Let go of the
+      // descriptor before closing it, so its number, once reused, is never ours again.
+      const int mine = fd;
+      fd = -1;
+      skipped = true;
+      CloseOrphan(mine);
+      return 0;
+    }
+    errno = err;
+    return r;
+  }
+
+  // A descriptor ClosePort had to leave to us because we were inside a call on it.
+  static void CloseOrphan(int only) {
+    int o = OrphanFd.load();
+    if (o < 0 || (only >= 0 && o != only)) return;
+    if (OrphanFd.compare_exchange_strong(o, -1)) {
+      SerialBusyStep.store(1);
+      ::close(o);
+      SerialBusyStep.store(0);
+    }
+  }
+
+  // A real failure: take the descriptor over; only if it is still this connection's do
+  // we end the connection, raise the notice and close.  Either way we let go of it.
+  void Fail(int code) {
+    int expected = fd;
+    if (fd >= 0 && PortFd.compare_exchange_strong(expected, -1)) {
+      Connected.store(0);
+      RaiseNotice(code, path);
+      SerialBusyStep.store(1);
+      ::close(fd);
+      SerialBusyStep.store(0);
+    }
+    fd = -1;
+  }
+};
+
+// A hung-up tty reads as 0 bytes, so ask poll() for the hang-up itself.
+bool HungUp(Link& link) {
+  pollfd p{link.fd, POLLIN, 0};
+  bool skipped = false;
+  const long r = link.Call(6, skipped, [&] { return static_cast<long>(::poll(&p, 1, 0)); });
+  if (skipped || r <= 0) return false;
+  if (p.revents & (POLLERR | POLLNVAL)) return true;
+  // With data still waiting and room for it, read it first; the hang-up is seen next turn.
+  return (p.revents & POLLHUP) && (!(p.revents & POLLIN) || RxRing.Free() == 0);
+}
+
+void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
+  if (HungUp(link)) {
+    link.Fail(24);
+    return;
+  }
+  long n = 0;
+  do {
+    SerialInRead.store(true);
+    // Never take more from the driver than RxRing has room for: the rest waits there.
+    const std::size_t room = std::min<std::size_t>(ChunkMax, RxRing.Free());
+    n = 0;
+    if (room > 0) {
+      bool skipped = false;
+      n = link.Call(6, skipped, [&] { return static_cast<long>(::read(link.fd, buf, room)); });
+      if (n < 0 && Transient(errno)) n = 0;
+    }
+    if (n > 0) {
+      LastRxTime.store(NowMs());
+      const std::span<const std::uint8_t> chunk(buf, static_cast<std::size_t>(n));
+      if (DiagMode.load() == 1) RxTrace(chunk);
+      for (std::uint8_t b : chunk)
+        if (b == 10) CountDownPasteLineCRs();
+      RxPut(chunk);
+    } else if (n < 0) {
+      link.Fail(24);
+    }
+    t = NowMs();
+    SerialInRead.store(false);
+  } while (n > 0 && link.Online() && t <= s + PhaseMs);
+}
+
+void TransmitPhase(Link& link, std::uint8_t* buf, Stamp& t) {
+  const Stamp d = t + PhaseMs;
+  while (link.Online() && !TxQueue.Empty() && t < d) {
+    SerialInWrite.store(true);
+    HonourTxDiscard();
+    const std::size_t n = TxPeek(std::span<std::uint8_t>(buf, ChunkMax));
+    if (n > 0) {
+      bool skipped = false;
+      long w = link.Call(7, skipped, [&] { return static_cast<long>(::write(link.fd, buf, n)); });
+      if (w < 0 && Transient(errno)) w = 0;  // driver buffer full: retry in the window
+      if (w > 0) {
+        LastTxTime.store(NowMs());
+        TxAdvance(static_cast<std::size_t>(w));
+      } else if (w < 0) {
+        link.Fail(25);
+      }
+    }
+    t = NowMs();
+    SerialInWrite.store(false);
+  }
+}
+
+void* Execute(void*) {
+  std::uint8_t rxBuf[ChunkMax];
+  std::uint8_t txBuf[ChunkMax];
+  Link link;
+  link.path.reserve(256);
+  while (!StopRequested.load()) {
+    while (SerialPause.load() && !StopRequested.load()) {
+      SleepMs(TurnMs);
+      CountDownSync();
+    }
+    Link::CloseOrphan(-1);
+    HonourTxDiscard();
+
+    const Stamp s = NowMs();
+    SerialCycleTime.store(s);
+    Stamp t = s;
+    link.Follow();
+    if (link.Online()) ReceivePhase(link, rxBuf, s, t);
+    TransmitPhase(link, txBuf, t);
+
+    const Stamp e = t - s;
+    SleepMs(Connected.load() == 2 ? std::max<int>(PhaseMs, TurnMs - static_cast<int>(e)) : TurnMs);
+    CountDownSync();
+  }
+  Link::CloseOrphan(-1);
+  return nullptr;
+}
+
+}  // namespace
+
+void StartSerialThread() {
+  if (SerialThreadRunning.load()) return;
+  StopRequested.store(false);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, StackBytes);
+  SerialThreadRunning.store(true);
+  if (pthread_create(&ThreadHandle, &attr, &Execute, nullptr) != 0) SerialThreadRunning.store(false);
+  pthread_attr_destroy(&attr);
+}
+
+void StopSerialThread() {
+  if (!SerialThreadRunning.load()) return;
+  StopRequested.store(true);
+  pthread_join(ThreadHandle, nullptr);
+  SerialThreadRunning.store(false);
+}
+
+}  // namespace quillet
