@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-namespace quillet {
+namespace quillet::raster {
 
 namespace {
 
@@ -15,7 +15,8 @@ PixelCoord Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
 
 // The radial point of a bearing, relative to the centre.
 Vec Radial(float bearing) {
-  const double theta = static_cast<double>(bearing) * std::numbers::pi / 180 - std::numbers::pi / 2;
+  double theta = static_cast<double>(bearing) * std::numbers::pi / 180 - std::numbers::pi / 2;
+  if (!std::isfinite(theta)) theta = -std::numbers::pi / 2;  // no direction: treat as straight up
   return {static_cast<PixelCoord>(std::trunc(1000 * std::cos(theta))),
           static_cast<PixelCoord>(std::trunc(1000 * std::sin(theta)))};
 }
@@ -153,4 +154,4 @@ bool RasterArc(const PixelSurface& s, PixelCoord x1, PixelCoord y1, PixelCoord x
   return painter.Drew();
 }
 
-}  // namespace quillet
+}  // namespace quillet::raster

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace quillet {
+namespace quillet::raster {
 
 bool FillBlock(const PixelSurface& s, PixelBox box, std::uint32_t value) {
   box = ClipToSurface(box, s);
@@ -39,4 +39,4 @@ bool ShiftBlock(const PixelSurface& s, PixelBox box, PixelCoord dx, PixelCoord d
   return true;
 }
 
-}  // namespace quillet
+}  // namespace quillet::raster

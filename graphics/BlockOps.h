@@ -2,7 +2,7 @@
 #pragma once
 #include "PixelSurface.h"
 
-namespace quillet {
+namespace quillet::raster {
 
 // Fills the part of box that lies on the surface; true if any pixel was touched.
 bool FillBlock(const PixelSurface& s, PixelBox box, std::uint32_t value);
@@ -11,4 +11,4 @@ bool FillBlock(const PixelSurface& s, PixelBox box, std::uint32_t value);
 // lies off the surface become 0.  Pixels outside box never change.
 bool ShiftBlock(const PixelSurface& s, PixelBox box, PixelCoord dx, PixelCoord dy);
 
-}  // namespace quillet
+}  // namespace quillet::raster

@@ -4,7 +4,7 @@
 
 #include "PixelSurface.h"
 
-namespace quillet {
+namespace quillet::raster {
 
 struct FillSpan {
   PixelCoord x1, x2, y, dy;
@@ -17,4 +17,4 @@ struct FillSpan {
 bool FloodFill(const PixelSurface& s, PixelCoord x, PixelCoord y, std::uint32_t value,
                std::vector<FillSpan>& work);
 
-}  // namespace quillet
+}  // namespace quillet::raster

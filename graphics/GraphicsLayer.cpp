@@ -6,6 +6,8 @@
 
 namespace quillet {
 
+using namespace raster;
+
 namespace {
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
@@ -28,7 +30,7 @@ void GraphicsLayer::Resize(int cellWidth, int cellHeight) {
 int GraphicsLayer::GraphicsWidth() const { return picture_.width(); }
 int GraphicsLayer::GraphicsHeight() const { return picture_.height(); }
 
-PixelSurface GraphicsLayer::Surface() {
+raster::PixelSurface GraphicsLayer::Surface() {
   if (picture_.isNull()) return {};
   return {reinterpret_cast<std::uint32_t*>(picture_.bits()), picture_.bytesPerLine() / 4,
           picture_.width(), picture_.height()};
@@ -45,7 +47,7 @@ void GraphicsLayer::SetInk(int red, int green, int blue, int width) {
   penWidth_ = width;
 }
 
-void GraphicsLayer::DrawStroke(PixelCoord x1, PixelCoord y1, PixelCoord x2, PixelCoord y2) {
+void GraphicsLayer::DrawStroke(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
   // Widths of 1 or less draw one pixel wide.
   const PixelSurface s = Surface();
   Touched(penWidth_ > 1 ? RasterWideLine(s, x1, y1, x2, y2, penWidth_, StoredInk())

@@ -7,7 +7,6 @@
 
 #include "FloodFill.h"
 #include "Palette.h"
-#include "PixelSurface.h"
 
 namespace quillet {
 
@@ -48,10 +47,10 @@ class GraphicsLayer {
   bool TakeChanged();
 
  private:
-  PixelSurface Surface();
+  raster::PixelSurface Surface();
   // The ink as the picture stores it: opaque, or 0 for black (transparent).
   std::uint32_t StoredInk() const;
-  void DrawStroke(PixelCoord x1, PixelCoord y1, PixelCoord x2, PixelCoord y2);
+  void DrawStroke(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2);
   void Touched(bool changed) { changed_ = changed_ || changed; }
 
   QImage picture_;
@@ -60,7 +59,7 @@ class GraphicsLayer {
   QPoint penPos_{0, 0};
   bool visible_ = false;
   bool changed_ = false;
-  std::vector<FillSpan> fillWork_;  // kept between fills
+  std::vector<raster::FillSpan> fillWork_;  // kept between fills
 };
 
 }  // namespace quillet

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace quillet {
+namespace quillet::raster {
 
 namespace {
 
@@ -138,4 +138,4 @@ bool RasterWideLine(const PixelSurface& s, PixelCoord x0, PixelCoord y0, PixelCo
   return drew;
 }
 
-}  // namespace quillet
+}  // namespace quillet::raster

@@ -3,7 +3,7 @@
 #pragma once
 #include "PixelSurface.h"
 
-namespace quillet {
+namespace quillet::raster {
 
 // A one-pixel Bresenham line, both end pixels set.  True if any pixel was set.
 bool RasterThinLine(const PixelSurface& s, PixelCoord x0, PixelCoord y0, PixelCoord x1, PixelCoord y1,
@@ -14,4 +14,4 @@ bool RasterThinLine(const PixelSurface& s, PixelCoord x0, PixelCoord y0, PixelCo
 bool RasterWideLine(const PixelSurface& s, PixelCoord x0, PixelCoord y0, PixelCoord x1, PixelCoord y1,
                     double width, std::uint32_t value);
 
-}  // namespace quillet
+}  // namespace quillet::raster

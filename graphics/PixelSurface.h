@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace quillet {
+namespace quillet::raster {
 
 using PixelCoord = std::int64_t;
 
@@ -60,4 +60,4 @@ inline PixelCoord CeilClamped(long double v, PixelCoord lo, PixelCoord hi) {
 // stroke whose edge runs exactly through pixel centres covers exactly its width.
 inline constexpr double kStrokeSampleBias = 1.0 / 128;
 
-}  // namespace quillet
+}  // namespace quillet::raster

@@ -235,15 +235,31 @@ TEST(GraphicsLayer, ArcsCoverBearingsClockwise) {
   EXPECT_EQ(layer.PenPos(), QPoint(0, 0));
 }
 
-TEST(GraphicsLayer, ArcOfAFlatEllipseAndDegenerateBoxes) {
-  GraphicsLayer layer;
-  layer.DrawArc(200, 0, 0, 50, 90, 90);  // second corner left of the first
-  const PixelSet px = InkedPixels(layer);
-  for (auto p : {std::pair{0, 25}, {200, 25}, {100, 0}, {100, 50}}) EXPECT_TRUE(px.count(p));
-  EXPECT_TRUE(EightConnected(px));
-  for (auto [x, y] : px) {
-    const double u = (x - 100) / 100.0, v = (y - 25) / 25.0;
-    EXPECT_NEAR(std::hypot(u, v), 1.0, 0.08) << x << "," << y;
+TEST(GraphicsLayer, ArcOfFlatEllipsesAndDegenerateBoxes) {
+  const int boxes[][4] = {{200, 0, 0, 50}, {0, 0, 600, 4}, {0, 300, 3, 0}, {10, 10, 13, 12}, {0, 0, 101, 101}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(testing::Message() << b[0] << "," << b[1] << "," << b[2] << "," << b[3]);
+    GraphicsLayer layer;
+    layer.DrawArc(b[0], b[1], b[2], b[3], 90, 90);  // corners in any order
+    const PixelSet px = InkedPixels(layer);
+    const int left = std::min(b[0], b[2]), right = std::max(b[0], b[2]);
+    const int top = std::min(b[1], b[3]), bottom = std::max(b[1], b[3]);
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double a = (right - left) / 2.0, bb = (bottom - top) / 2.0;
+    // The four extremes are drawn, the outline is one piece and stays in the box.
+    EXPECT_TRUE(px.count({left, static_cast<int>(cy)}));
+    EXPECT_TRUE(px.count({right, static_cast<int>(cy)}));
+    EXPECT_TRUE(px.count({static_cast<int>(cx), top}));
+    EXPECT_TRUE(px.count({static_cast<int>(cx), bottom}));
+    EXPECT_TRUE(EightConnected(px));
+    for (auto [x, y] : px) {
+      EXPECT_TRUE(x >= left && x <= right && y >= top && y <= bottom) << x << "," << y;
+      // Within a pixel of the ideal curve, measured along either axis.
+      const double hx = a * std::sqrt(std::max(0.0, 1 - std::pow((y - cy) / bb, 2)));
+      const double hy = bb * std::sqrt(std::max(0.0, 1 - std::pow((x - cx) / a, 2)));
+      EXPECT_TRUE(std::abs(std::abs(x - cx) - hx) <= 1.0 || std::abs(std::abs(y - cy) - hy) <= 1.0)
+          << x << "," << y;
+    }
   }
   GraphicsLayer flat;
   flat.DrawArc(10, 30, 20, 30, 90, 90);
