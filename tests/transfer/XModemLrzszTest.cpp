@@ -1,0 +1,161 @@
+// XModem LOAD and SAVE against an independent implementation: lrzsz's rx and sx run
+// as the device, on a second pty, with a relay in between that can spoil the line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "PrepareText.h"
+#include "XModem.h"
+#include "XModemTestSupport.h"
+
+namespace quillet {
+namespace {
+
+using testing::PtyPair;
+using testing::PtyProxy;
+using testing::ReadFileBytes;
+using testing::RecordingUi;
+using testing::ScriptedDevice;
+using testing::SpawnOnTty;
+using testing::TempDir;
+using testing::TerminalWire;
+using testing::WaitChild;
+using testing::WriteFileBytes;
+
+constexpr std::uint8_t ACK = 6, CAN = 24;
+
+bool HaveLrzsz() { return ::access("/usr/bin/rx", X_OK) == 0 && ::access("/usr/bin/sx", X_OK) == 0; }
+
+// A program listing of a few blocks, with CR LF line ends as an editor would save it.
+std::string Listing() {
+  std::string s;
+  for (int line = 10; line <= 400; line += 10) {
+    s += std::to_string(line) + " PRINT \"LINE " + std::to_string(line) + "\"; TAB(5); X\r\n";
+  }
+  return s;
+}
+
+// Flips one bit of the byte with the given index in its direction.
+PtyProxy::Filter Damage(std::size_t at) {
+  return [at](std::size_t i, std::uint8_t& b) {
+    if (i == at) b ^= 0x04;
+    return true;
+  };
+}
+
+// Drops the n-th ACK (1-based) of its direction.
+PtyProxy::Filter DropAck(int n) {
+  auto seen = std::make_shared<int>(0);
+  return [n, seen](std::size_t, std::uint8_t& b) { return !(b == ACK && ++*seen == n); };
+}
+
+// Offset of data byte k of block n in a stream of blocks sent once each from the start.
+constexpr std::size_t InBlock(int n, int k) { return static_cast<std::size_t>(n - 1) * 132 + 3 + k; }
+
+// LOAD into rx: the device's own start (answer the CAN, read the command) is scripted,
+// then rx takes over the device's side of the line behind the relay.
+std::string LoadIntoRx(PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal, std::string& command) {
+  TempDir dir;
+  const std::string source = dir.Path("prog.bas");
+  const std::string received = dir.Path("received.bas");
+  WriteFileBytes(source, Listing());
+  TerminalWire wire;
+  PtyPair device;
+  RecordingUi ui;
+  ui.loadFile = source;
+  int rc = -2;
+  std::thread deviceThread([&] {
+    ScriptedDevice dev(wire.pty.master);
+    if (!dev.WaitFor(CAN, 3000)) return;
+    dev.WriteByte(ACK);
+    command = dev.Read(15, 3000);
+    // -U: rx may write to an absolute path.
+    const pid_t rx = SpawnOnTty(device.slave, {"rx", "-X", "-b", "-q", "-U", received});
+    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal);
+    rc = WaitChild(rx, 30000);
+  });
+  XModemLoad(ui);
+  deviceThread.join();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(ui.messages.empty());
+  return ReadFileBytes(received);
+}
+
+// SAVE from sx: sx sends the file as it is (a program file already padded with NULs).
+std::string SaveFromSx(const std::string& file, PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal) {
+  TempDir dir;
+  const std::string source = dir.Path("device.bas");
+  WriteFileBytes(source, file);
+  TerminalWire wire;
+  PtyPair device;
+  RecordingUi ui;
+  ui.saveFile = dir.Path("saved.bas");
+  const pid_t sx = SpawnOnTty(device.slave, {"sx", "-X", "-b", "-q", source});
+  int rc = -2;
+  {
+    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal);
+    XModemSave(ui);
+    rc = WaitChild(sx, 10000);
+  }
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(ui.saveDialogs, 1);
+  EXPECT_TRUE(ui.messages.empty());
+  return ReadFileBytes(*ui.saveFile);
+}
+
+std::string PreparedListing() {
+  std::string text = Listing();
+  PrepareText(text, false, true);
+  return text;
+}
+
+std::string PaddedProgram(std::string text) {
+  if (text.size() % 128 != 0) text.append(128 - text.size() % 128, '\0');
+  return text;
+}
+
+TEST(XModemWithLrzsz, LoadIntoRx) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  std::string command;
+  const std::string got = LoadIntoRx(nullptr, nullptr, command);
+  EXPECT_EQ(command, "XMODEM RECEIVE\r");
+  ASSERT_GT(PreparedListing().size(), 3u * 128);
+  EXPECT_EQ(got, PreparedListing());
+}
+
+// rx answers the damaged block with NAK; the block goes again.  (A lost ACK cannot be
+// shown this way: rx waits six seconds before asking again, and the sender gives up
+// after three.)
+TEST(XModemWithLrzsz, LoadIntoRxThroughADamagedBlock) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  std::string command;
+  const std::string got = LoadIntoRx(Damage(InBlock(2, 10)), nullptr, command);
+  EXPECT_EQ(got, PreparedListing());
+}
+
+TEST(XModemWithLrzsz, SaveFromSx) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  std::string program = "10 REM SAVED\r20 GOTO 10\r";
+  while (program.size() < 500) program += "30 PRINT \"PADDING THE PROGRAM OUT\"\r";
+  EXPECT_EQ(SaveFromSx(PaddedProgram(program), nullptr, nullptr), program + "\r\n");
+}
+
+TEST(XModemWithLrzsz, SaveFromSxEndingInCrLf) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  const std::string program = Listing();
+  EXPECT_EQ(SaveFromSx(PaddedProgram(program), nullptr, nullptr), program);
+}
+
+TEST(XModemWithLrzsz, SaveFromSxThroughADamagedBlockAndALostAck) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  const std::string program = Listing();
+  // Terminal -> device: NAK, ACK (block 1), NAK (damaged block 2), ACK (block 2) lost.
+  EXPECT_EQ(SaveFromSx(PaddedProgram(program), DropAck(2), Damage(InBlock(2, 40))), program);
+}
+
+}  // namespace
+}  // namespace quillet
