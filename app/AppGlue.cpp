@@ -1,0 +1,215 @@
+#include "AppGlue.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTextStream>
+#include <QWheelEvent>
+#include <bitset>
+
+#include "AppKeyboard.h"
+#include "BellState.h"
+#include "BellThread.h"
+#include "Diag.h"
+#include "DisplayState.h"
+#include "KeyEvents.h"
+#include "Keyboard.h"
+#include "LogWriter.h"
+#include "NoKeyboardPicture.h"
+#include "Paste.h"
+#include "PopupMenu.h"
+#include "Port.h"
+#include "Rings.h"
+#include "ScreenFont.h"
+#include "SerialState.h"
+#include "SerialThread.h"
+#include "Settings.h"
+#include "TForm1.h"
+
+namespace quillet {
+
+// --- Interfaces the core asks for -----------------------------------------------
+
+void AppReplies::Reply(std::string_view bytes) {
+  if (PastePos == 0 && Connected.load() == 2) TxPut(bytes);
+}
+
+void AppResetHooks::StopLogging() { LogFile.StopLog(); }
+void AppResetHooks::CancelPaste() { quillet::CancelPaste(); }
+
+bool AppLogSink::LoggingOn() const { return LogFile.LoggingOn(); }
+void AppLogSink::LogChar(std::uint8_t ch) { LogFile.LogChar(ch); }
+
+// --- Settings ----------------------------------------------------------------------
+
+namespace {
+
+Settings Loaded;  // what the settings file said (or the defaults)
+
+int PointsFromFont(const QFont& f) {
+  if (f.pointSize() > 0) return f.pointSize();
+  // A pixel-sized font: convert at the screen's resolution (96 dpi gives 16 px = 12 pt).
+  const double dpi = qApp ? QFontMetricsF(f).fontDpi() : 96.0;
+  return std::max(1, static_cast<int>(f.pixelSize() * 72.0 / dpi + 0.5));
+}
+
+}  // namespace
+
+void LoadStartupSettings(TForm1& form) {
+  const bool ok = LoadSettings(ConfigPath(), Loaded);
+  SerialSettings.Port = Loaded.Port;
+  SerialSettings.Baud = Loaded.Baud;
+  SerialSettings.Frame = Loaded.Frame;
+  if (!Loaded.FontName.empty() && (Loaded.FontName != "Monospace" || Loaded.FontSize != 12)) {
+    QFont f(QString::fromStdString(Loaded.FontName));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPointSize(std::max(1, Loaded.FontSize));
+    form.ScreenFont = f;
+  }
+  SwapBlackWhite = Loaded.SwapBlackWhite;
+  form.Term.Text.DefaultForeground = Loaded.Foreground();
+  form.Term.Text.CurrentForeground = Loaded.Foreground();
+  form.Term.Text.DimMode = Loaded.DimMode;
+  BellVolume.store(static_cast<std::uint8_t>(std::clamp(Loaded.BellVolume, 0, 100)));
+  Palette = Loaded.Palette;
+  if (!ok) ApplyDefaultPalette(Palette, SwapBlackWhite);
+}
+
+bool StartupFontFits(TForm1& form) {
+  // The limits of the font choice hold for a font from the settings file too.
+  if (form.CellWidth < MinCellWidth || form.CellHeight < 1) return false;
+  const QRect work = form.screen() ? form.screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+  const int statusHeight = QFontMetrics(form.Label1->font()).height() + 4;
+  const int needW = form.CellWidth * 80 + 4, needH = form.CellHeight * 24 + 4 + statusHeight;
+  return needW <= work.width() && needH <= work.height();
+}
+
+void LoadPaletteFile(TForm1& form) {
+  const std::string path = PaletteFilePath(QCoreApplication::applicationFilePath().toStdString());
+  if (!QFileInfo::exists(QString::fromStdString(path))) return;
+  if (!ReadPaletteFile(path, Palette, SwapBlackWhite)) {
+    ApplyDefaultPalette(Palette, SwapBlackWhite);
+    form.ShowMessage(kPaletteErrorMessage, false);
+  }
+}
+
+void ShutdownSequence(TForm1& form) {
+  Connected.store(0);
+  DiagMode.store(0);
+  Settings s;
+  s.Port = SerialSettings.Port;
+  s.Baud = SerialSettings.Baud;
+  s.Frame = SerialSettings.Frame;
+  s.FontName = form.ScreenFont.family().toStdString();
+  s.FontSize = PointsFromFont(form.ScreenFont);
+  s.ColourChoice = SwapBlackWhite ? 8 : form.Term.Text.DefaultForeground;
+  s.DimMode = form.Term.Text.DimMode;
+  s.BellVolume = BellVolume.load();
+  s.Palette = Palette;
+  s.SwapBlackWhite = SwapBlackWhite;
+  const std::string path = ConfigPath();
+  const SaveResult result = SaveSettings(path, s);
+  if (result != SaveResult::Saved) form.ShowMessage(SaveFailureMessage(result, path), false);
+  LogFile.StopLog();
+  ClosePort();
+}
+
+// --- Threads -------------------------------------------------------------------------
+
+void StartWorkerThreads() {
+  StartBellThread();
+  StartSerialThread();
+}
+
+void StopWorkerThreads() {
+  StopSerialThread();
+  StopBellThread();
+}
+
+// --- Small pieces the window uses ------------------------------------------------
+
+void SetCursorColour(TForm1& form, QColor colour) {
+  QPalette pal = form.VTcursor->palette();
+  if (pal.color(QPalette::Window) == colour && form.VTcursor->autoFillBackground()) return;
+  pal.setColor(QPalette::Window, colour);
+  pal.setColor(QPalette::WindowText, colour);  // the "_" vanishes into a solid block
+  form.VTcursor->setPalette(pal);
+}
+
+QPixmap NoKeyboardPixmap() {
+  QPixmap pm = QPixmap::fromImage(NoKeyboardPicture());
+  pm.setMask(pm.createMaskFromColor(Qt::black));  // black is transparent
+  return pm;
+}
+
+void RepaintChangedRows(TForm1& form) {
+  std::bitset<TextLayer::Rows> rows;
+  form.Term.Text.Picture();
+  if (!form.Term.Text.TakeDirtyRows(rows)) return;
+  const int h = form.CellHeight, w = form.Image1->width();
+  for (int r = 0; r < TextLayer::Rows;) {
+    if (!rows[r]) {
+      ++r;
+      continue;
+    }
+    int end = r;
+    while (end + 1 < TextLayer::Rows && rows[end + 1]) ++end;
+    form.Image1->update(0, r * h, w, (end - r + 1) * h);
+    r = end + 1;
+  }
+}
+
+TForm1* Form = nullptr;
+
+void SetPasteStamps(Stamp now) {
+  PasteStartTime = now;
+  PasteEndTime = now;
+  PasteCRTime = now;
+}
+
+void SetLastKeyTime(Stamp now) {
+  if (Form && Form->Keys) Form->Keys->LastKeyTime = now;
+}
+
+bool TransferRunning(const TForm1& form) {
+  return form.Term.XModemLoadActive || form.Term.XModemSaveActive;
+}
+
+void AbortTransfer(TForm1& form) {
+  if (form.Keys) form.Keys->AbortKeyTyped = true;
+}
+
+bool PasteRunning() { return PastePos != 0; }
+long PasteRemaining() { return static_cast<long>(PasteLen) - PastePos + 1; }
+bool LoggingActive() { return LogFile.LoggingOn(); }
+bool LampTestOn() { return Form && Form->Keys && Form->Keys->LampTest; }
+int LastKeyCodeNow() { return Form && Form->Keys ? Form->Keys->LastKeyCode : 0; }
+bool& RollUpActive() {
+  static bool none = false;
+  return Form && Form->Keys ? Form->Keys->RollUpActive : none;
+}
+Stamp LastKeyTimeNow() { return Form && Form->Keys ? Form->Keys->LastKeyTime : 0; }
+bool DialogIsOpen() { return DialogOpen; }
+
+// --- Wiring ----------------------------------------------------------------------------
+
+void InstallGlue(TForm1& form) {
+  Form = &form;
+  SetEventPump([] { QCoreApplication::processEvents(); });
+  form.ResetHooksImpl = std::make_unique<AppResetHooks>();
+  form.LogSink = std::make_unique<AppLogSink>();
+  form.Term.SetResetHooks(form.ResetHooksImpl.get());
+  form.Term.Text.SetLogSink(form.LogSink.get());
+  form.Term.Text.SetMessageHook([&form](std::string_view text) { form.ShowMessage(std::string(text), false); });
+  form.KeyContext = std::make_unique<AppKeyboard>(form);
+  form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
+  InstallMenu(form);
+  InstallMouse(form);
+}
+
+}  // namespace quillet

@@ -1,0 +1,168 @@
+// Timer1Timer: the 15 ms heartbeat of the user interface.  Everything it sets on a
+// widget is set only when it differs, so an idle tick costs next to nothing.
+#include <QGuiApplication>
+
+#include "AppGlue.h"
+#include "Port.h"
+#include "Rings.h"
+#include "SerialState.h"
+#include "StatusText.h"
+#include "TForm1.h"
+
+namespace quillet {
+
+namespace {
+
+const QColor Green(0x00, 0xFF, 0x00), Red(0xFF, 0x00, 0x00), Yellow(0xFF, 0xFF, 0x00),
+    Cyan(0x00, 0xFF, 0xFF), Grey(0x80, 0x80, 0x80);
+
+void SetCaption(QLabel* label, const std::string& text) {
+  const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  if (label->text() != s) label->setText(s);
+}
+
+void SetShown(QWidget* w, bool shown) {
+  if (w->isVisible() != shown) w->setVisible(shown);
+}
+
+QColor UsageColour(int percent) {
+  if (percent < 10) return Grey;
+  if (percent < 40) return Cyan;
+  if (percent < 70) return Yellow;
+  return Red;
+}
+
+}  // namespace
+
+void TForm1::Timer1Timer() {
+  // 1: a busy user interface gets every second tick only.
+  TickToggle = !TickToggle;
+  if (ElapsedMs(LastIdleTime) > 100 && TickToggle) return;
+  // 2
+  const Stamp TickStart = NowMs();
+  // 3: fade-in.
+  if (FadeInActive) {
+    if (FadeInDelay < 0) {
+      FadeInDelay += 15;
+    } else {
+      Opacity = std::min(Opacity + 17, 255);
+      setWindowOpacity(Opacity / 255.0);
+      if (Opacity == 255) FadeInActive = false;
+    }
+  }
+  // 4
+  const bool SerialStalled = ElapsedMs(SerialCycleTime.load()) > 300;
+  // 5: the cursor is green when the next letter comes out in upper case.
+  const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+  SetCursorColour(*this, (shift != CapsLockOn) ? Green : Red);
+  // 6: blink, busy pointer, paused lamp.
+  TextLayer& text = Term.Text;
+  const int BlinkPhase = static_cast<int>((static_cast<std::uint64_t>(TickStart) / 250) % 4);
+  if (BlinkPhase != LastBlinkPhase || text.CursorMoved) {
+    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && !PasteRunning());
+    text.CursorMoved = false;
+    LastBlinkPhase = BlinkPhase;
+    const bool busy = SerialStalled || Term.XModemLoadActive || Term.XModemSaveActive;
+    if (busy != ShownBusyPointer) {
+      Panel1->setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+      ShownBusyPointer = busy;
+    }
+    SetLabelBackground(Label5, DisplayPaused.load() && (BlinkPhase % 2 == 0) ? Yellow : Green);
+  }
+  // 7: titles (also when the port changed without passing through offline).
+  const int connected = Connected.load(std::memory_order_acquire);
+  std::string portTitle;
+  if (connected == 2) portTitle = GetPortPath() + ":" + std::to_string(PortBaud.load());
+  if (connected != ShownConnected || portTitle != ShownPortTitle) {
+    if (connected == 0) {
+      setWindowTitle(QStringLiteral("Quillet (LINUX)   (build: 8-october-2021)  test"));
+      QGuiApplication::setApplicationDisplayName(QStringLiteral("offline"));
+    } else if (connected == 2) {
+      const QString port = QString::fromStdString(portTitle);
+      setWindowTitle(port + QStringLiteral("   Quillet (LINUX)   (build: 8-october-2021)  test"));
+      QGuiApplication::setApplicationDisplayName(port);
+    }
+    ShownConnected = connected;
+    ShownPortTitle = portTitle;
+  }
+  // 8
+  SetCaption(Label1, CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol, LastKeyCodeNow()));
+  // 9-10: ages of the last received and sent bytes.
+  SetCaption(Label2, AgeText(SerialStalled ? ElapsedMs(SerialCycleTime.load()) : ElapsedMs(LastRxTime.load())));
+  SetLabelBackground(Label2, SerialStalled ? (SerialInRead.load() ? Yellow : Green) : QColor());
+  SetCaption(Label3, AgeText(SerialStalled ? ElapsedMs(SerialCycleTime.load()) : ElapsedMs(LastTxTime.load())));
+  SetLabelBackground(Label3, SerialStalled ? (SerialInWrite.load() ? Yellow : Green) : QColor());
+  // 11: ring usage with the hysteresis the text layer reads.
+  const int percent = std::min(RxUsagePercent(), 99);
+  if (percent >= 99) text.RxBacklogHigh = true;
+  if (percent < 95) text.RxBacklogHigh = false;
+  const std::string usage = UsageText(percent);
+  if (Label4->text().toStdString() != usage) {
+    SetCaption(Label4, usage);
+    SetLabelBackground(Label4, UsageColour(percent));
+  }
+  // 12: paste bytes left.
+  const std::string left = PasteLeftText(PasteRunning(), PasteRemaining());
+  if (Label7->text().toStdString() != left) {
+    SetCaption(Label7, left);
+    SetLabelBackground(Label7, ElapsedMs(LastEscSeqTime.load()) > 500 ? Green : Cyan);
+  }
+  // 13: modem lines.
+  if (connected != 2) {
+    SetCaption(Label8, "## lamp test ##");
+  } else {
+    int bits = 0;
+    SetCaption(Label8, QueryModemLines(bits) ? ModemLinesText(bits) : "--- --- --- ---");
+  }
+  // 14: which status fields show.
+  const bool lamp = LampTestOn();
+  SetShown(Label1, true);
+  SetShown(Label2, connected != 0 || SerialStalled || lamp);
+  SetShown(Label3, connected != 0 || SerialStalled || lamp);
+  SetShown(Label4, connected != 0 || lamp);
+  SetShown(Label5, connected != 0 || lamp);
+  SetShown(Label8, connected != 0 || lamp);
+  SetShown(Label6, LoggingActive() || lamp);
+  SetShown(Label7, PasteRunning() || lamp);
+  // 15: the bell volume pop-up.
+  if (Panel2Tag != 0) {
+    Panel2Tag = std::max(Panel2Tag - 15, 0);
+    if (Panel2Tag == 0) {
+      Panel2->hide();
+      Panel2->move(0, 0);
+    }
+  }
+  // 16: the no-keyboard picture while another window has the focus.
+  if (AppActive && !DialogIsOpen()) {
+    if (Image3->isVisible()) {
+      Image3->hide();
+      Image3->move(0, 0);
+    }
+  } else if (!Image3->isVisible()) {
+    Image3->move(Image1->width() - Image3->width(), 0);
+    Image3->show();
+  }
+  // 17
+  if (Term.XModemArmMs != 0) {
+    Term.XModemArmMs = std::max(Term.XModemArmMs - 15, 0);
+    if (Term.XModemArmMs == 0) Term.XModemWatchText.clear();
+  }
+  // 18: roll-up, one row per tick while keys keep coming.
+  if (RollUpActive()) {
+    if (text.CursorRow > 1) {
+      text.ScrollArea(1, 1, 80, 24, +1);
+      text.CursorRow -= 1;
+      text.CursorMoved = true;
+    }
+    RollUpActive() = text.CursorRow > 1 && ElapsedMs(LastKeyTimeNow()) < 1000;
+  }
+  // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart.
+  Term.Drain(TickStart);
+  RepaintLayers();
+  // 20: the cursor block; a pending wrap shows on column 80.
+  const int row = std::clamp(text.CursorRow, 1, 24), col = std::clamp(text.CursorCol, 1, 80);
+  const QPoint at((col - 1) * CellWidth, (row - 1) * CellHeight);
+  if (VTcursor->pos() != at) VTcursor->move(at);
+}
+
+}  // namespace quillet

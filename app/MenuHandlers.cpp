@@ -1,0 +1,164 @@
+// The popup menu's commands and the dialogs behind them.
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "AppGlue.h"
+#include "ConnectAction.h"
+#include "ConnectDialog.h"
+#include "DisplayState.h"
+#include "FileDialogs.h"
+#include "LogWriter.h"
+#include "Notices.h"
+#include "PaletteEditor.h"
+#include "Paste.h"
+#include "PopupMenu.h"
+#include "Port.h"
+#include "Rings.h"
+#include "ScreenFont.h"
+#include "ScreenSnapshot.h"
+#include "SerialState.h"
+#include "TForm1.h"
+#include "TextFile.h"
+
+namespace quillet {
+
+void TForm1::PopupMenu1Popup() {
+  Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0});
+}
+
+void TForm1::OpenPopupMenu(QPoint globalPos) {
+  if (Memo1->isVisible()) return;  // the view has its own menu while it shows
+  PopupMenu1Popup();
+  Popup->popup(globalPos);
+}
+
+void TForm1::MenuItem1AClick(bool fromMenu) {
+  ConnectAction(fromMenu, [this] { return RunConnectDialog(this); });
+}
+
+void TForm1::MenuItem1BClick() {
+  if (Connected.load() == 2) ClosePort();
+}
+
+void TForm1::MenuItem2AClick() {
+  const std::optional<std::string> name = AskFileName(this, FileDialog::SaveLog);
+  if (name) LogFile.StartLog(*name);
+}
+
+void TForm1::MenuItem2BClick() { LogFile.StopLog(); }
+
+void TForm1::MenuItem3Click() {
+  Memo1->resize(80 * CellWidth, 24 * CellHeight);
+  QFont font = ScreenFont;
+  font.setBold(false);
+  font.setItalic(false);
+  font.setUnderline(false);
+  Memo1->setFont(font);
+  QPalette pal = Memo1->palette();
+  pal.setColor(QPalette::Text, Qt::black);
+  pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+  Memo1->setPalette(pal);
+  const std::string text = SnapshotText([this](int row) { return Term.Text.ScreenRow(row); });
+  Memo1->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  Memo1->setEnabled(true);
+  Memo1->show();
+  Memo1->raise();
+  Memo1->setFocus();
+}
+
+void TForm1::CloseSelectView() {
+  Memo1->clear();
+  Memo1->setEnabled(false);
+  Memo1->hide();
+  Memo1->resize(94, 90);
+  setFocus();
+}
+
+namespace {
+
+// A text file as lines (ended by CR, LF or CR LF), each followed by LF.
+std::string LoadLinesJoinedByLf(const std::string& path) {
+  std::string bytes, out;
+  if (!ReadWholeFile(path, bytes)) return {};
+  out.reserve(bytes.size() + 1);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
+
+}  // namespace
+
+void TForm1::MenuItem4A1and2Click(bool fromFile) {
+  if (PastePos != 0) return;
+  std::string text;
+  if (!fromFile) {
+    if (const QClipboard* cb = QGuiApplication::clipboard()) text = cb->text().toLatin1().toStdString();
+  } else if (const std::optional<std::string> name = AskFileName(this, FileDialog::OpenPaste)) {
+    text = LoadLinesJoinedByLf(*name);
+  }
+  StartPaste(std::move(text));
+}
+
+void TForm1::MenuItem4BClick() { CancelPaste(); }
+
+void TForm1::ClearGraphicsLayer() {
+  Term.Graphics.ClearRect(0, 0, Term.Graphics.GraphicsWidth(), Term.Graphics.GraphicsHeight());
+  Term.Graphics.HideGraphics();
+}
+
+void TForm1::MenuItem8Click() {
+  quillet::MenuItem8Click(this, [this](Colour c) { Shape1->SetPenColour(QColor::fromRgb(ToQRgb(c))); });
+}
+
+void TForm1::MenuItem5Click() {
+  const std::optional<QFont> chosen = AskScreenFont(this, ScreenFont);
+  if (!chosen) return;
+  const QFont previous = ScreenFont;
+  VTcursor->hide();
+  VTcursor->move(0, 0);
+  SetScreenFont(RegularStyle(*chosen));
+  const CellSize cell{CellWidth, CellHeight};
+  std::array<int, 4> args{};
+  const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+  const QPoint origin = mapFromGlobal(frameGeometry().topLeft());
+  const int code = CheckScreenFont(cell, size(), Image1->size(), QPoint(-origin.x(), -origin.y()),
+                                   work.size(), args);
+  if (code != ScreenFontFits) {
+    RaiseNotice(code, {}, args);
+    SetScreenFont(previous);
+    return;
+  }
+  // Stop the timers while the layers change size; give each its state back after.
+  const bool t1 = Timer1->isActive(), t3 = Timer3->isActive(), t4 = Timer4->isActive();
+  Timer1->stop();
+  Timer3->stop();
+  Timer4->stop();
+  LayOutTerminalArea();
+  if (t1) Timer1->start();
+  if (t3) Timer3->start();
+  if (t4) Timer4->start();
+  Term.TerminalReset(true);
+  RepaintLayers();
+}
+
+void TForm1::ShowBellPanel(const std::string& caption, int ms) {
+  Label9->setText(QString::fromLatin1(caption.c_str()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  Label9->adjustSize();
+  Panel2->resize(Label9->size());
+  Panel2->move((Panel1->width() - Panel2->width()) / 2, (Panel1->height() - Panel2->height()) / 2);
+  Panel2->show();
+  Panel2->raise();
+  Panel2Tag = ms;
+}
+
+}  // namespace quillet

@@ -1,0 +1,313 @@
+#include "TForm1.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+
+#include "AppGlue.h"
+#include "AppKeyboard.h"
+#include "Keyboard.h"
+#include "PopupMenu.h"
+#include "Clock.h"
+#include "Rings.h"
+#include "SerialState.h"
+
+namespace quillet {
+
+namespace {
+
+QFont MonospacePixels(int px, bool bold = false) {
+  QFont f(QStringLiteral("Monospace"));
+  f.setStyleHint(QFont::TypeWriter);
+  f.setPixelSize(px);
+  f.setBold(bold);
+  return f;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int width,
+                  const char* hint = nullptr) {
+  auto* l = new QLabel(QString::fromLatin1(caption), parent);
+  l->setObjectName(name);
+  l->setFont(MonospacePixels(11));
+  l->setAlignment(Qt::AlignCenter);
+  l->move(left, 0);
+  l->resize(width, 14);
+  if (hint) l->setToolTip(QString::fromLatin1(hint));
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, Qt::black);
+  l->setPalette(pal);
+  return l;
+}
+
+}  // namespace
+
+TForm1::TForm1() : Replies(std::make_unique<AppReplies>()), Term(Replies.get()) {
+  setObjectName("Form1");
+  setWindowTitle("Form1");
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  BuildComponents();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  if (!Destroyed) FormDestroy();
+}
+
+void TForm1::BuildComponents() {
+  Label1 = MakeLabel(this, "Label1", "00 row=01 col=01 key=00", 0, 161);
+  Label2 = MakeLabel(this, "Label2", "00000", 173, 35, " time since last Rx ");
+  Label3 = MakeLabel(this, "Label3", "00000", 220, 35, " time since last Tx ");
+  Label4 = MakeLabel(this, "Label4", "NN%", 268, 35, " Rx buffer usage ");
+  Label5 = MakeLabel(this, "Label5", "online", 310, 65);
+  Label6 = MakeLabel(this, "Label6", "logging", 382, 65);
+  Label7 = MakeLabel(this, "Label7", "[000000]", 454, 65, " size of paste buffer ");
+  Label8 = MakeLabel(this, "Label8", "dtr rts cts dsr", 532, 105);
+  SetLabelBackground(Label4, QColor(0x80, 0x80, 0x80));
+  Bevel1 = new QWidget(this);
+  Bevel1->setObjectName("Bevel1");
+  Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  Shape1 = new FrameShape(this, "Shape1");
+  Panel1 = new TerminalPanel(this, "Panel1", &MouseRouting);
+  QPalette grey = Panel1->palette();
+  grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+  Panel1->setPalette(grey);
+  Panel1->setAutoFillBackground(true);
+
+  Image1 = new LayerImage(Panel1, "Image1");
+  Image1->setAttribute(Qt::WA_OpaquePaintEvent);
+  Image2 = new LayerImage(Panel1, "Image2");
+  Image3 = new QLabel(Panel1);
+  Image3->setObjectName("Image3");
+  Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Memo1 = new QPlainTextEdit(Panel1);
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setFrameShape(QFrame::NoFrame);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setToolTip(QStringLiteral(" Select the text you want to copy using the mouse, \n then press control-C to copy it to the clipboard. \n When finished, press ENTER to exit this view. "));
+  Memo1->resize(94, 90);
+  VTcursor = new CursorLabel(Panel1, "VTcursor", &MouseRouting);
+  VTcursor->setText("_");
+  VTcursor->setAutoFillBackground(true);
+
+  Panel2 = new QWidget(Panel1);
+  Panel2->setObjectName("Panel2");
+  QPalette silver = Panel2->palette();
+  silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  Panel2->setPalette(silver);
+  Panel2->setAutoFillBackground(true);
+  Label9 = new QLabel(Panel2);
+  Label9->setObjectName("Label9");
+  Label9->setText(QStringLiteral("BELL volume:\n--------------------"));
+  Label9->setFont(MonospacePixels(11, true));
+  Label9->setMargin(20);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(15);
+  Timer1->setTimerType(Qt::PreciseTimer);
+  Timer3 = new QTimer(this);
+  Timer3->setObjectName("Timer3");
+  Timer3->setInterval(300);
+  Timer4 = new QTimer(this);
+  Timer4->setObjectName("Timer4");
+  Timer4->setInterval(300);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
+  connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+}
+
+void TForm1::FormCreate() {
+  // 1-2: title and settings path.
+  setWindowTitle("Quillet64");
+  QGuiApplication::setApplicationDisplayName(QString());
+  ScreenFont = MonospacePixels(16);
+  // 3: settings (the palette falls back to the built-in one when they were not read whole).
+  LoadStartupSettings(*this);
+  // 4: measure the cell, keeping it within the limits of the font choice.
+  SetScreenFont(ScreenFont);
+  if (!StartupFontFits(*this)) {
+    ScreenFont = MonospacePixels(16);
+    SetScreenFont(ScreenFont);
+  }
+  // 5: the palette file beside the program overrides the palette.
+  LoadPaletteFile(*this);
+
+  // 7-8: status line.
+  const int statusHeight = QFontMetrics(Label1->font()).height();
+  Bevel1->setGeometry(0, 0, 644, statusHeight + 4);
+  for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8}) {
+    l->move(l->x() + 2, l->y() + 2);
+    l->resize(l->width(), QFontMetrics(l->font()).height());
+  }
+  // 14: colours of the lamps and the cursor.
+  SetLabelBackground(Label5, QColor(0x00, 0xFF, 0x00));
+  SetLabelBackground(Label6, QColor(0xFF, 0xFF, 0x00));
+  SetLabelBackground(Label7, QColor(0x00, 0xFF, 0xFF));
+  SetCursorColour(*this, QColor(0xFF, 0x00, 0x00));
+  Label9->setFont(MonospacePixels(16, true));
+  Label9->adjustSize();
+  Panel2->resize(Label9->size());
+  Panel2->move(0, 0);
+
+  Image3->setPixmap(NoKeyboardPixmap());
+  Image3->resize(Image3->pixmap().size());
+  Image3->hide();
+  Memo1->setEnabled(false);
+  Memo1->hide();
+  // 16: stacking order, back to front.
+  Image1->raise();
+  Image2->raise();
+  Image3->raise();
+  VTcursor->raise();
+  Panel2->raise();
+
+  // 9-13, 18-19: frame, layers, fixed window size, centred on the work area.
+  LayOutTerminalArea();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect work = screen->availableGeometry();
+    move((work.width() - width()) / 2, (work.height() - height()) / 2);
+  }
+
+  // 20: both layers cleared, the cursor home.
+  Term.Text.ClearArea(1, 1, 80, 24);
+  Term.Graphics.SetInk(255, 0, 0, 1);
+  Term.Graphics.ClearRect(0, 0, Term.Graphics.GraphicsWidth(), Term.Graphics.GraphicsHeight());
+  Term.Graphics.HideGraphics();
+  Term.Text.SetCursor(1, 1);
+  RepaintLayers();
+
+  // 21: invisible until the main tick fades the window in.
+  Opacity = 0;
+  setWindowOpacity(0.0);
+
+  InstallGlue(*this);
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          [this] { ApplicationPropertiesIdle(); });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+    if (s == Qt::ApplicationActive) ApplicationPropertiesActivate();
+    else ApplicationPropertiesDeactivate();
+  });
+  qApp->installEventFilter(this);
+
+  // 22: the worker threads.
+  StartWorkerThreads();
+}
+
+void TForm1::SetScreenFont(const QFont& font) {
+  ScreenFont = font;
+  ScreenFont.setBold(false);
+  ScreenFont.setItalic(false);
+  ScreenFont.setUnderline(false);
+  const QFontMetrics fm(ScreenFont);
+  CellWidth = fm.horizontalAdvance(QLatin1Char('#'));
+  CellHeight = fm.height();
+  VTcursor->setFont(ScreenFont);
+  VTcursor->resize(CellWidth, CellHeight);
+}
+
+void TForm1::LayOutTerminalArea() {
+  const int w = CellWidth * 80, h = CellHeight * 24;
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  Shape1->setGeometry(0, Label1->height() + 4, w + 4, h + 4);
+  Shape1->SetPenColour(QColor::fromRgb(ToQRgb(Palette[0])));
+  Panel1->setGeometry(Shape1->x() + 2, Shape1->y() + 2, w, h);
+  Term.SetCell(ScreenFont, CellWidth, CellHeight);
+  Image1->setGeometry(0, 0, w, h);
+  Image2->setGeometry(0, 0, w, h);
+  Image1->SetPicture(&Term.Text.Picture());
+  Image2->SetPicture(&Term.Graphics.Picture());
+  Image3->move(Image3->isVisible() ? w - Image3->width() : 0, 0);
+  const QSize client(Shape1->width(), Shape1->y() + Shape1->height());
+  setFixedSize(client);
+}
+
+void TForm1::RepaintLayers() {
+  RepaintChangedRows(*this);
+  if (Term.Graphics.TakeChanged()) {
+    Image2->setVisible(Term.Graphics.Visible());
+    if (Term.Graphics.Visible()) Image2->update();
+  }
+}
+
+void TForm1::ApplicationPropertiesActivate() {
+  if (FirstActivation) {
+    FirstActivation = false;
+    Panel2->hide();
+    Memo1->lower();
+    const Stamp now = NowMs();
+    for (auto* s : {&LastRxTime, &LastTxTime, &LastEscSeqTime, &ConnectTime, &SerialCycleTime})
+      s->store(now);
+    SetPasteStamps(now);
+    SetLastKeyTime(now);
+    LastIdleTime = now;
+    Timer1->start();
+    Timer3->start();
+    Timer4->start();
+  }
+  AppActive = true;
+}
+
+void TForm1::ApplicationPropertiesDeactivate() { AppActive = false; }
+
+void TForm1::ApplicationPropertiesIdle() { LastIdleTime = NowMs(); }
+
+void TForm1::ShowMessage(const std::string& framedText, bool warning) {
+  // Each CR of the framed text shows as a line break.
+  QString text = QString::fromLatin1(framedText.data(), static_cast<qsizetype>(framedText.size()));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                  warning ? QStringLiteral("Quillet - Error") : QStringLiteral("Quillet64"), text,
+                  QMessageBox::Ok, this);
+  box.setObjectName(warning ? "NoticeBox" : "MessageBox");
+  box.exec();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  // A transfer waits inside its own event processing: let it end first.
+  if (TransferRunning(*this)) {
+    CloseAfterTransfer = true;
+    AbortTransfer(*this);
+    e->ignore();
+    return;
+  }
+  FormDestroy();
+  e->accept();
+}
+
+void TForm1::FormDestroy() {
+  if (Destroyed) return;
+  Destroyed = true;
+  ShutdownSequence(*this);
+  FadeOut();
+  QThread::msleep(100);
+  StopWorkerThreads();
+}
+
+void TForm1::FadeOut() {
+  int alpha = static_cast<int>(windowOpacity() * 255.0 + 0.5);
+  while (alpha > 0) {
+    const Stamp t0 = NowMs();
+    alpha = std::max(alpha - 12, 0);
+    setWindowOpacity(alpha / 255.0);
+    do {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    } while (ElapsedMs(t0) <= 15);
+  }
+}
+
+}  // namespace quillet
