@@ -5,6 +5,7 @@
 #include "AppGlue.h"
 #include "Port.h"
 #include "Rings.h"
+#include "RunStats.h"
 #include "SerialState.h"
 #include "StatusText.h"
 #include "TForm1.h"
@@ -156,6 +157,7 @@ void TForm1::Timer1Timer() {
     }
     RollUpActive() = text.CursorRow > 1 && ElapsedMs(LastKeyTimeNow()) < 1000;
   }
+  PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
   // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart.
   Term.Drain(TickStart);
   RepaintLayers();

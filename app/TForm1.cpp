@@ -15,6 +15,7 @@
 #include "AppKeyboard.h"
 #include "Keyboard.h"
 #include "PopupMenu.h"
+#include "RunStats.h"
 #include "Clock.h"
 #include "Rings.h"
 #include "SerialState.h"
@@ -292,6 +293,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
 void TForm1::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
+  WriteRunStats(Term.Text);
   ShutdownSequence(*this);
   FadeOut();
   QThread::msleep(100);
