@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,6 +53,15 @@ tcflag_t FrameCflags(int dataBits, int parity, int stopBits) {
   return f;
 }
 
+// A pseudo-terminal has no line: its driver always reports CS8 without parity, so only
+// the other frame bits can be checked on one.
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned m = major(st.st_rdev);
+  return (m >= 136 && m <= 143) || m == 3;  // Unix98 and legacy pty slaves
+}
+
 // Closes the port and leaves the failure for the notice timer.
 void FailOpen(int code, const std::string& port) {
   ClosePort();
@@ -62,6 +73,16 @@ void RaiseBusyNotice() {
 }
 
 }  // namespace
+
+termios RawAttributes(int& baud, int dataBits, int parity, int stopBits) {
+  termios tio;
+  std::memset(&tio, 0, sizeof tio);
+  const speed_t speed = SpeedFor(baud);
+  tio.c_cflag = speed | CREAD | CLOCAL | FrameCflags(dataBits, parity, stopBits);
+  cfsetispeed(&tio, speed);
+  cfsetospeed(&tio, speed);
+  return tio;
+}
 
 FrameParts ParseFrame(std::string_view frame) {
   constexpr std::string_view Default = "8-N-1";
@@ -100,12 +121,8 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
   (void)ioctl(fd, TIOCEXCL);
   SerialBusyStep.store(0);
 
-  termios tio;
-  std::memset(&tio, 0, sizeof tio);
-  const speed_t speed = SpeedFor(baud);
-  tio.c_cflag = speed | CREAD | CLOCAL | FrameCflags(dataBits, parity, stopBits);
-  cfsetispeed(&tio, speed);
-  cfsetospeed(&tio, speed);
+  const termios tio = RawAttributes(baud, dataBits, parity, stopBits);
+  const speed_t speed = cfgetospeed(&tio);
 
   SerialBusyStep.store(4);
   const int flushed = tcflush(fd, TCIOFLUSH);
@@ -119,8 +136,9 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
   std::memset(&back, 0, sizeof back);
   if (applied == 0 && tcgetattr(fd, &back) != 0) applied = -1;
   SerialBusyStep.store(0);
+  const tcflag_t checked = IsPseudoTerminal(fd) ? (PARODD | CSTOPB) : FrameFlags;
   if (applied != 0 || cfgetispeed(&back) != speed || cfgetospeed(&back) != speed ||
-      (back.c_cflag & FrameFlags) != (tio.c_cflag & FrameFlags))
+      (back.c_cflag & checked) != (tio.c_cflag & checked))
     return FailOpen(23, port);
 
   const Stamp now = NowMs();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <termios.h>
+
 namespace quillet {
 
 // The 30 rates that map to the termios constants B50 .. B4000000.
@@ -23,6 +25,11 @@ FrameParts ParseFrame(std::string_view frame);
 // "D-P-S" as recorded after an open: a negative parity gives "N", above 2 no letter;
 // at most 5 characters.
 std::string FrameString(int dataBits, int parity, int stopBits);
+
+// The raw line OpenPort programs: no input, output or local processing, VMIN = VTIME = 0,
+// receiver on, modem lines ignored, no flow control, the rate's speed constant and the
+// frame bits.  An unsupported baud is corrected to 38400.
+termios RawAttributes(int& baud, int dataBits, int parity, int stopBits);
 
 // Parity: 0 none, 1 odd, 2 even.  The outcome shows in Connected (2) or a notice.
 void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits);
