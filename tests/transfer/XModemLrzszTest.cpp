@@ -1,5 +1,6 @@
 // XModem LOAD and SAVE against an independent implementation: lrzsz's rx and sx run
 // as the device, on a second pty, with a relay in between that can spoil the line.
+// The terminal's side is the real one: OpenPort on a pty and the serial thread.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -63,7 +64,8 @@ std::string LoadIntoRx(PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal, s
   const std::string source = dir.Path("prog.bas");
   const std::string received = dir.Path("received.bas");
   WriteFileBytes(source, Listing());
-  TerminalWire wire;
+  TerminalWire wire(testing::WireThread::SerialThread);
+  EXPECT_TRUE(wire.Online());
   PtyPair device;
   RecordingUi ui;
   ui.loadFile = source;
@@ -90,7 +92,8 @@ std::string SaveFromSx(const std::string& file, PtyProxy::Filter toDevice, PtyPr
   TempDir dir;
   const std::string source = dir.Path("device.bas");
   WriteFileBytes(source, file);
-  TerminalWire wire;
+  TerminalWire wire(testing::WireThread::SerialThread);
+  EXPECT_TRUE(wire.Online());
   PtyPair device;
   RecordingUi ui;
   ui.saveFile = dir.Path("saved.bas");

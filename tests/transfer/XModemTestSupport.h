@@ -9,8 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include "Port.h"
 #include "PtyTools.h"
 #include "Rings.h"
+#include "SerialState.h"
+#include "SerialThread.h"
 #include "XModem.h"
 
 namespace quillet::testing {
@@ -44,19 +49,37 @@ inline void TestEventPump() { std::this_thread::sleep_for(std::chrono::microseco
 
 // The terminal's end of a serial line: rings emptied, pump installed, bytes moving
 // between the rings and the slave of a pty.  The device works on `pty.master`.
+// Either the program's own serial thread with the port opened by OpenPort (its 20 ms
+// turns make long transfers slow), or a quick stand-in thread.
+enum class WireThread { StandIn, SerialThread };
+
 struct TerminalWire {
-  TerminalWire() {
+  explicit TerminalWire(WireThread how = WireThread::StandIn) : how_(how) {
     RxDiscard();
     TxQueue.read.store(TxQueue.write.load());
     SetEventPump(&TestEventPump);
-    pump = std::make_unique<RingPump>(pty.slave);
+    if (how_ == WireThread::SerialThread) {
+      StartSerialThread();
+      OpenPort(::ttyname(pty.slave), 115200, 8, 0, 1);
+    } else {
+      pump = std::make_unique<RingPump>(pty.slave);
+    }
   }
   ~TerminalWire() {
+    if (how_ == WireThread::SerialThread) {
+      ClosePort();
+      StopSerialThread();
+    }
     pump.reset();
     SetEventPump(nullptr);
   }
+  bool Online() const { return how_ == WireThread::StandIn || Connected.load() == 2; }
+
   PtyPair pty;
   std::unique_ptr<RingPump> pump;
+
+ private:
+  WireThread how_;
 };
 
 }  // namespace quillet::testing

@@ -1,0 +1,164 @@
+// The log writer with real files: what reaches the disk and when, resuming with
+// Alt+L, and every way logging can end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "LogWriter.h"
+#include "Notices.h"
+#include "PtyTools.h"
+#include "TextLayer.h"
+
+namespace quillet {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+void Log(LogWriter& log, std::string_view s) {
+  for (char c : s) log.LogChar(static_cast<std::uint8_t>(c));
+}
+
+// Empties the notice slot, giving back the pending code (0 = none) and its text.
+int TakePendingNotice(std::string* text = nullptr) {
+  int code = 0;
+  std::string t;
+  std::array<int, 4> args{};
+  if (!TakeNotice(code, t, args)) return 0;
+  if (text) *text = t;
+  return code;
+}
+
+class LogWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TakePendingNotice(); }
+  TempDir dir;
+  LogWriter log;
+};
+
+TEST_F(LogWriterTest, LineIsOnDiskAsSoonAsItsCrIsLogged) {
+  const std::string path = dir.Path("session.log");
+  ASSERT_TRUE(log.StartLog(path));
+  EXPECT_TRUE(log.LoggingOn());
+  Log(log, "OK");
+  EXPECT_EQ(ReadFileBytes(path), "");  // buffered until the line end
+  Log(log, "\r");
+  EXPECT_EQ(ReadFileBytes(path), "OK\r");
+  Log(log, "\n\tA");
+  log.StopLog();
+  EXPECT_FALSE(log.LoggingOn());
+  EXPECT_EQ(ReadFileBytes(path), "OK\r\n\tA");
+}
+
+TEST_F(LogWriterTest, NewLogTruncatesAnOldFile) {
+  const std::string path = dir.Path("old.log");
+  WriteFileBytes(path, "old contents\r\n");
+  ASSERT_TRUE(log.StartLog(path));
+  Log(log, "new\r");
+  log.StopLog();
+  EXPECT_EQ(ReadFileBytes(path), "new\r");
+}
+
+TEST_F(LogWriterTest, AltLResumesAtTheEndOfTheSameFile) {
+  const std::string path = dir.Path("resume.log");
+  ASSERT_TRUE(log.StartLog(path));
+  Log(log, "first\r\n");
+  log.ToggleLogAppend();  // Alt+L while logging: stop
+  EXPECT_FALSE(log.LoggingOn());
+  Log(log, "not logged\r\n");
+  log.ToggleLogAppend();  // Alt+L again: append
+  EXPECT_TRUE(log.LoggingOn());
+  Log(log, "second\r\n");
+  log.StopLog();
+  EXPECT_EQ(ReadFileBytes(path), "first\r\nsecond\r\n");
+  EXPECT_EQ(TakePendingNotice(), 0);
+}
+
+TEST_F(LogWriterTest, AltLBeforeAnyLogDoesNothing) {
+  log.ToggleLogAppend();
+  EXPECT_FALSE(log.LoggingOn());
+  EXPECT_EQ(TakePendingNotice(), 0);
+}
+
+TEST_F(LogWriterTest, FileThatCannotBeCreatedRaisesNotice13) {
+  const std::string path = dir.Path("missing-dir/x.log");
+  EXPECT_FALSE(log.StartLog(path));
+  EXPECT_FALSE(log.LoggingOn());
+  std::string text;
+  EXPECT_EQ(TakePendingNotice(&text), 13);
+  EXPECT_EQ(text, path);
+  EXPECT_EQ(NoticeMessage(13, text, {}),
+            "\r      Could not create new Log File:      \r      " + path + "      \r");
+  log.LogChar('x');  // harmless while off
+  log.StopLog();
+}
+
+TEST_F(LogWriterTest, FileThatCannotBeReopenedRaisesNotice12) {
+  const std::string path = dir.Path("gone.log");
+  ASSERT_TRUE(log.StartLog(path));
+  log.StopLog();
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);  // now a directory: no append possible
+  log.ToggleLogAppend();
+  EXPECT_FALSE(log.LoggingOn());
+  std::string text;
+  EXPECT_EQ(TakePendingNotice(&text), 12);
+  EXPECT_EQ(text, path);
+}
+
+TEST_F(LogWriterTest, WriteErrorEndsLoggingSilently) {
+  // /dev/full takes the open but refuses every write that reaches it.
+  ASSERT_TRUE(log.StartLog("/dev/full"));
+  Log(log, "lost");
+  EXPECT_TRUE(log.LoggingOn());
+  Log(log, "\r");  // the flush fails
+  EXPECT_FALSE(log.LoggingOn());
+  EXPECT_EQ(TakePendingNotice(), 0);
+  // Every later way of stopping finds nothing to close.
+  log.StopLog();
+  log.StopLog();
+  Log(log, "more\r");
+  EXPECT_FALSE(log.LoggingOn());
+}
+
+TEST_F(LogWriterTest, StoppingTwiceIsHarmless) {
+  const std::string path = dir.Path("twice.log");
+  ASSERT_TRUE(log.StartLog(path));
+  Log(log, "x");
+  log.StopLog();
+  log.StopLog();
+  EXPECT_EQ(ReadFileBytes(path), "x");
+  // A new log after all that works as before.
+  ASSERT_TRUE(log.StartLog(path));
+  Log(log, "y\r");
+  EXPECT_EQ(ReadFileBytes(path), "y\r");
+}
+
+TEST_F(LogWriterTest, StartingAnotherLogClosesTheFirst) {
+  const std::string a = dir.Path("a.log");
+  const std::string b = dir.Path("b.log");
+  ASSERT_TRUE(log.StartLog(a));
+  Log(log, "into a");
+  ASSERT_TRUE(log.StartLog(b));
+  Log(log, "into b");
+  log.StopLog();
+  EXPECT_EQ(ReadFileBytes(a), "into a");
+  EXPECT_EQ(ReadFileBytes(b), "into b");
+  EXPECT_EQ(log.FileName(), b);
+}
+
+TEST_F(LogWriterTest, TextLayerHandsOnOnlyWhatItShowsAsText) {
+  // Through the real PutChar: bytes 128..255, BEL and BS appear on screen only.
+  const std::string path = dir.Path("screen.log");
+  ASSERT_TRUE(log.StartLog(path));
+  TextLayer text;
+  text.SetLogSink(&log);
+  for (std::uint8_t b : std::string("OK\r\n\xe9\xb0\x07\x08" "A\t\r")) text.PutChar(b);
+  log.StopLog();
+  EXPECT_EQ(ReadFileBytes(path), "OK\r\nA\t\r");
+}
+
+}  // namespace
+}  // namespace quillet
