@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeContexts.h"
+#include "MouseEvents.h"
 
 namespace quillet {
 namespace {
@@ -285,6 +286,23 @@ TEST(Wheel, TheSelectViewScrollsItself) {
   mouse.FormMouseWheel(None, 60, handled);
   EXPECT_TRUE(handled);
   EXPECT_EQ(ctx.sent, "");
+}
+
+TEST(MouseEventFromQt, CarriesPositionButtonAndModifiers) {
+  const QMouseEvent q(QEvent::MouseButtonPress, QPointF(77.9, 40.2), QPointF(77.9, 40.2),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+  const MouseEvent e = MouseEventFromQt(MouseSender::Panel1, QStringLiteral("Panel1"), q);
+  EXPECT_EQ(e.X, 77);
+  EXPECT_EQ(e.Y, 40);
+  EXPECT_EQ(e.Button, Qt::LeftButton);
+  EXPECT_TRUE(e.Shift.Shift && e.Shift.Ctrl && !e.Shift.Alt);
+  EXPECT_EQ(e.SenderName, "Panel1");
+  // Column 10, row 3 of 8 x 16 cells in "?1000" + "?1006" mode.
+  FakeMouse ctx;
+  ctx.mode = 0x0110;
+  MouseHandler mouse(ctx);
+  mouse.Panel1MouseDown(e);
+  EXPECT_EQ(Show(ctx.sent), Show("\x1b[<20;10;3M"));
 }
 
 }  // namespace
