@@ -1,0 +1,32 @@
+// Readers of the parameter string of a control sequence (the bytes between ESC[
+// and the final byte: digits, ";" and "?" only).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace quillet {
+
+using ParamText = std::span<const std::uint8_t>;
+
+// Empty gives 0; otherwise a decimal integer that fits 32 bits signed, else nothing.
+std::optional<std::int32_t> SingleValue(ParamText p);
+// Empty gives 0; anything but digits and ";" gives -1; else the number of ";" + 1.
+int ParamCount(ParamText p);
+// Value k (k >= 1): the k-th field between ";"; empty or not a 32-bit integer gives 0.
+std::int32_t ParamValue(ParamText p, int k);
+
+// Calls f(value) for values 1 .. ParamCount(p) in one pass (for a p that holds
+// only digits and ";"), giving what ParamValue would give for each.
+template <class F>
+void ForEachParamValue(ParamText p, F&& f) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= p.size(); ++i) {
+    if (i == p.size() || p[i] == ';') {
+      f(SingleValue(p.subspan(start, i - start)).value_or(0));
+      start = i + 1;
+    }
+  }
+}
+
+}  // namespace quillet

@@ -1,0 +1,293 @@
+#include "EscapeInput.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+#include "Clock.h"
+#include "Diag.h"
+#include "SerialState.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr std::uint8_t kESC = 27;
+
+bool Is(ParamText p, std::string_view s) {
+  return p.size() == s.size() && std::equal(p.begin(), p.end(), s.begin(),
+                                            [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+}
+
+// Device counts reach 2^31-1: cursor sums are worked out in 64 bits and saturated.
+int Saturated(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+EscapeInterpreter::EscapeInterpreter(TextLayer& text, DeviceReplies* replies) : text_(text), replies_(replies) {}
+
+std::span<const std::uint8_t> EscapeInterpreter::EscapeInput(std::uint8_t ch) {
+  if (ch == kESC) inEscape_ = true;  // an ESC inside a sequence is collected like any byte
+  if (!inEscape_) {
+    single_ = ch;
+    return {&single_, 1};
+  }
+  buffer_[length_++] = ch;
+  if (length_ == 1) return {};
+  if (length_ > kMaxSequence) return Reject();
+  if (buffer_[1] != '[') return TwoByte(ch) ? Accept() : Reject();
+  if (length_ == 2) return {};
+  if ((ch >= '0' && ch <= '9') || ch == ';' || ch == '?') return {};
+  const ParamText p(buffer_.data() + 2, length_ - 3);
+  return ControlSequence(ch, p) ? Accept() : Reject();
+}
+
+std::span<const std::uint8_t> EscapeInterpreter::Accept() {
+  if (DiagMode.load(std::memory_order_relaxed) == 2)
+    WriteDiagLine("PASS: <ESC>", std::span<const std::uint8_t>(buffer_.data() + 1, length_ - 1));
+  length_ = 0;
+  inEscape_ = false;
+  LastEscSeqTime.store(NowMs());
+  return {};
+}
+
+std::span<const std::uint8_t> EscapeInterpreter::Reject() {
+  if (DiagMode.load(std::memory_order_relaxed) == 2)
+    WriteDiagLine("FAIL: <ESC>", std::span<const std::uint8_t>(buffer_.data() + 1, length_ - 1));
+  // The bytes stay in buffer_ until the next call, as long as the result may be used.
+  const std::span<const std::uint8_t> all(buffer_.data(), length_);
+  length_ = 0;
+  inEscape_ = false;
+  return all;
+}
+
+bool EscapeInterpreter::ControlSequence(std::uint8_t final, ParamText p) {
+  TextLayer& t = text_;
+  const int row = t.CursorRow, col = t.CursorCol, top = t.ScrollTop, bottom = t.ScrollBottom;
+  // Finals that take one value; "n (default 1)" turns 0 into 1.
+  std::int64_t n = 0;
+  switch (final) {
+    case 'A': case 'B': case 'C': case 'D': case 'J': case 'K':
+    case 'L': case 'M': case 'P': case '@': case 'X': case 'n': {
+      const std::optional<std::int32_t> v = SingleValue(p);
+      if (!v) return false;
+      n = *v;
+      if (n == 0 && final != 'J' && final != 'K' && final != 'n') n = 1;
+      break;
+    }
+    default:
+      break;
+  }
+  switch (final) {
+    case 'A':
+      // Stops at row 1 (or at Top from inside the region); never lands on -1,
+      // which SetCursor would read as "keep the row".
+      t.SetCursor(-1, Saturated(std::max<std::int64_t>(row - n, row < top ? 1 : top)));
+      return true;
+    case 'B':
+      t.SetCursor(-1, Saturated(std::min<std::int64_t>(row + n, row > bottom ? TextLayer::Rows : bottom)));
+      return true;
+    case 'C':
+      t.SetCursor(Saturated(std::min<std::int64_t>(col + n, TextLayer::Columns)), -1);
+      return true;
+    case 'D':
+      t.SetCursor(Saturated(std::max<std::int64_t>(col - n, 1)), -1);
+      return true;
+    case 'H':
+    case 'f': {
+      const int count = ParamCount(p);
+      if (count < 0 || count > 2) return false;
+      int r = 1, c = 1;
+      if (count >= 1) r = std::max(ParamValue(p, 1), 1);
+      if (count == 2) c = std::max(ParamValue(p, 2), 1);
+      t.SetCursor(c, r);
+      return true;
+    }
+    case 'J':
+      if (n == 0) {
+        t.ClearArea(col, row, TextLayer::Columns, row);
+        if (row < TextLayer::Rows) t.ClearArea(1, row + 1, TextLayer::Columns, TextLayer::Rows);
+      } else if (n == 1) {
+        if (row > 1) t.ClearArea(1, 1, TextLayer::Columns, row - 1);
+        t.ClearArea(1, row, col, row);
+      } else if (n == 2) {
+        t.ClearArea(1, 1, TextLayer::Columns, TextLayer::Rows);
+      } else {
+        return false;
+      }
+      return true;
+    case 'K':
+      if (n == 0) {
+        t.ClearArea(col, row, TextLayer::Columns, row);
+      } else if (n == 1) {
+        t.ClearArea(1, row, col, row);
+      } else if (n == 2) {
+        t.ClearArea(1, row, TextLayer::Columns, row);
+      } else {
+        return false;
+      }
+      return true;
+    case 'L':
+    case 'M':
+      if (top <= row && row <= bottom) {
+        // After Bottom - Row + 1 passes the area is blank: more change nothing.
+        const std::int64_t passes = std::min<std::int64_t>(n, bottom - row + 1);
+        for (std::int64_t i = 0; i < passes; ++i)
+          t.ScrollArea(1, row, TextLayer::Columns, bottom, final == 'L' ? -1 : +1);
+      }
+      return true;
+    case 'P':
+    case '@': {
+      // Cells Col..80 (Col 81 acts on cell 80): after that many passes all are blank.
+      const std::int64_t passes = std::min<std::int64_t>(n, TextLayer::Columns + 1 - std::min(col, TextLayer::Columns));
+      for (std::int64_t i = 0; i < passes; ++i) t.ShiftLine(col, TextLayer::Columns, row, final == 'P' ? -1 : +1);
+      return true;
+    }
+    case 'X':
+      t.ClearArea(col, row, Saturated(std::min<std::int64_t>(col + n - 1, TextLayer::Columns)), row);
+      return true;
+    case 'm':
+      return SelectRendition(p);
+    case 'n':
+      if (n != 6) return false;
+      ReportCursor();
+      return true;
+    case 'r': {
+      const int count = ParamCount(p);
+      if (count != 0 && count != 2) return false;
+      if (count == 0) {
+        t.ScrollTop = 1;
+        t.ScrollBottom = TextLayer::Rows;
+      } else {
+        const int tp = std::max(ParamValue(p, 1), 1);
+        const int bt = std::min(ParamValue(p, 2), TextLayer::Rows);
+        if (tp < bt) {
+          t.ScrollTop = tp;
+          t.ScrollBottom = bt;
+        }
+      }
+      t.SetCursor(1, 1);
+      return true;
+    }
+    case 'h':
+      return SetMode(p, true);
+    case 'l':
+      return SetMode(p, false);
+    default:
+      return false;
+  }
+}
+
+bool EscapeInterpreter::SelectRendition(ParamText p) {
+  static constexpr std::uint8_t kZero[] = {'0'};
+  if (p.empty()) p = ParamText(kZero);
+  if (ParamCount(p) < 0) return false;
+  TextLayer& t = text_;
+  ForEachParamValue(p, [&t](std::int32_t v) {
+    if (v == 0) {
+      t.DimAttr = false;
+      t.ReverseAttr = false;
+      t.FontStyle = 0;
+      t.CurrentForeground = t.DefaultForeground;
+      t.CurrentBackground = t.DefaultBackground;
+    } else if (v == 1) {
+      t.FontStyle |= FontBold;
+    } else if (v == 2) {
+      t.DimAttr = true;
+    } else if (v == 4) {
+      t.FontStyle |= FontUnderline;
+    } else if (v == 7) {
+      t.ReverseAttr = true;
+    } else if (v >= 30 && v <= 37) {
+      t.CurrentForeground = v - 30;
+    } else if (v == 39) {
+      t.CurrentForeground = t.DefaultForeground;
+    } else if (v >= 40 && v <= 47) {
+      t.CurrentBackground = v - 40;
+    } else if (v == 49) {
+      t.CurrentBackground = t.DefaultBackground;
+    }
+  });
+  return true;
+}
+
+bool EscapeInterpreter::SetMode(ParamText p, bool on) {
+  if (Is(p, "4")) {
+    text_.InsertMode = on;
+  } else if (Is(p, "?25")) {
+    text_.CursorVisible = on;
+  } else if (Is(p, "?9")) {
+    MouseMode = static_cast<std::uint16_t>(on ? ((MouseMode & 0xFF00) | 0x0001) : (MouseMode & 0xFFF0));
+  } else if (Is(p, "?1000")) {
+    MouseMode = static_cast<std::uint16_t>(on ? ((MouseMode & 0xFF00) | 0x0010) : (MouseMode & 0xFF0F));
+  } else if (Is(p, "?1006")) {
+    MouseMode = static_cast<std::uint16_t>(on ? ((MouseMode & 0x00FF) | 0x0100) : (MouseMode & 0xF0FF));
+  } else if (Is(p, "?1015")) {
+    MouseMode = static_cast<std::uint16_t>(on ? ((MouseMode & 0x00FF) | 0x1000) : (MouseMode & 0x0FFF));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void EscapeInterpreter::ReportCursor() {
+  // ESC[<row>;<col>R; the sink sends it only while online and not pasting.
+  if (replies_ == nullptr) return;
+  char out[32] = {'\x1b', '['};
+  char* q = std::to_chars(out + 2, out + 14, text_.CursorRow).ptr;
+  *q++ = ';';
+  q = std::to_chars(q, q + 12, text_.CursorCol).ptr;
+  *q++ = 'R';
+  replies_->Reply(std::string_view(out, static_cast<std::size_t>(q - out)));
+}
+
+bool EscapeInterpreter::TwoByte(std::uint8_t ch) {
+  TextLayer& t = text_;
+  const int row = t.CursorRow, top = t.ScrollTop, bottom = t.ScrollBottom;
+  switch (ch) {
+    case '7':
+      SavedCursor = {t.CursorCol, t.CursorRow, t.CurrentForeground, t.CurrentBackground, t.FontStyle, t.DimAttr, t.ReverseAttr};
+      return true;
+    case '8':
+      if (SavedCursor.Col > 0 && SavedCursor.Row > 0) {
+        t.SetCursor(SavedCursor.Col, SavedCursor.Row);
+        t.CurrentForeground = SavedCursor.Foreground;
+        t.CurrentBackground = SavedCursor.Background;
+        t.FontStyle = SavedCursor.Style;
+        t.DimAttr = SavedCursor.Dim;
+        t.ReverseAttr = SavedCursor.Reverse;
+        SavedCursor.Col = -1;  // a save is restored once
+        SavedCursor.Row = -1;
+      }
+      return true;
+    case 'D':
+      if (row < bottom) {
+        t.SetCursor(-1, row + 1);
+      } else {
+        t.ScrollArea(1, top, TextLayer::Columns, bottom, +1);
+      }
+      return true;
+    case 'E':
+      if (row < bottom) {
+        t.SetCursor(1, row + 1);
+      } else {
+        t.ScrollArea(1, top, TextLayer::Columns, bottom, +1);
+        t.SetCursor(1, -1);
+      }
+      return true;
+    case 'M':
+      if (row > top) {
+        t.SetCursor(-1, row - 1);
+      } else {
+        t.ScrollArea(1, top, TextLayer::Columns, bottom, -1);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace quillet

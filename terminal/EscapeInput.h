@@ -1,0 +1,56 @@
+// The escape-sequence interpreter, first stage of the receive path: consumes the
+// VT sequences it knows, hands every other byte (and the bytes of a sequence it
+// rejects) on unchanged.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "DeviceReplies.h"
+#include "EscParams.h"
+#include "TextLayer.h"
+
+namespace quillet {
+
+class EscapeInterpreter {
+ public:
+  EscapeInterpreter(TextLayer& text, DeviceReplies* replies);
+
+  // One byte in; returns the bytes to hand on, valid until the next call.
+  std::span<const std::uint8_t> EscapeInput(std::uint8_t ch);
+
+  bool InEscape() const { return inEscape_; }
+  std::span<const std::uint8_t> EscBuffer() const { return {buffer_.data(), length_}; }
+
+  // Mouse reporting, one flag per hex digit: 0x0001 ?9, 0x0010 ?1000 (low byte),
+  // 0x0100 ?1006, 0x1000 ?1015 (high byte).
+  std::uint16_t MouseMode = 0;
+
+  struct Saved {
+    int Col = -1, Row = -1;  // -1: nothing saved
+    int Foreground = 7, Background = 0;
+    FontStyleSet Style = 0;
+    bool Dim = false, Reverse = false;
+  };
+  Saved SavedCursor;
+
+  static constexpr std::size_t kMaxSequence = 250;
+
+ private:
+  std::span<const std::uint8_t> Accept();
+  std::span<const std::uint8_t> Reject();
+  bool ControlSequence(std::uint8_t final, ParamText p);
+  bool TwoByte(std::uint8_t ch);
+  bool SelectRendition(ParamText p);
+  bool SetMode(ParamText p, bool on);
+  void ReportCursor();
+
+  TextLayer& text_;
+  DeviceReplies* replies_;
+  bool inEscape_ = false;
+  std::array<std::uint8_t, 256> buffer_{};  // EscBuffer, ESC first
+  std::size_t length_ = 0;
+  std::uint8_t single_ = 0;
+};
+
+}  // namespace quillet

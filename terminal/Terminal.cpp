@@ -1,0 +1,130 @@
+#include "Terminal.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "Rings.h"
+#include "SerialState.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr std::uint8_t kENQ = 5, kLF = 10, kCR = 13, kDLE = 16, kESC = 27;
+constexpr std::uint8_t kACK[] = {6};
+// Bytes taken from RxRing per step; the clock is read between steps.
+constexpr std::uint32_t kDrainBatch = 4096;
+
+// Bytes that pass both interpreters unchanged while neither collects anything:
+// all but ENQ (answered by the drain), DLE and ESC.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = b != kENQ && b != kDLE && b != kESC;
+  return t;
+}();
+
+bool Watched(std::uint8_t b) { return b == kLF || b == kCR || (b >= 32 && b <= 126); }
+
+}  // namespace
+
+Terminal::Terminal(DeviceReplies* replies) : Escape(Text, replies), Gfx(Graphics, replies), replies_(replies) {
+  XModemWatchText.reserve(kWatchLength + 1);
+}
+
+void Terminal::SetCell(const QFont& font, int cellWidth, int cellHeight) {
+  Text.SetFont(font, cellWidth, cellHeight);
+  Graphics.Resize(cellWidth, cellHeight);
+}
+
+void Terminal::FeedByte(std::uint8_t b) {
+  for (const std::uint8_t c : Escape.EscapeInput(b))
+    for (const std::uint8_t d : Gfx.GraphicsInput(c)) Text.PutChar(d);
+}
+
+bool Terminal::PlainText() const { return !Escape.InEscape() && !Gfx.InGraphicsCommand() && !Gfx.SkipNextLF(); }
+
+std::size_t Terminal::Receive(std::span<const std::uint8_t> bytes) { return Take(bytes, nullptr); }
+
+std::size_t Terminal::Take(std::span<const std::uint8_t> bytes, const Stamp* tickStart) {
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (XModemArmMs == 0 && PlainText()) {
+      // A run that both interpreters would hand on byte for byte goes to the text
+      // layer in one call.
+      std::size_t j = i;
+      while (j < n && kPlainByte[bytes[j]]) ++j;
+      if (j > i) {
+        Text.PutText(bytes.subspan(i, j - i));
+        i = j;
+        continue;
+      }
+    }
+    const std::uint8_t b = bytes[i++];
+    bool commandDone = false;
+    if (b == kENQ) {
+      if (replies_ != nullptr) replies_->Reply(std::string_view(reinterpret_cast<const char*>(kACK), 1));
+    } else {
+      FeedByte(b);
+      commandDone = b == kCR && Gfx.SkipNextLF();
+    }
+    if (XModemArmMs != 0 && Watch(b)) return i;
+    // A graphics command (a fill, a wide line) may take long: the clock is looked
+    // at after each one, as the drain does before each byte.
+    if (commandDone && tickStart != nullptr && ElapsedMs(*tickStart) >= kDrainLimitMs) return i;
+  }
+  return n;
+}
+
+// True when an XModem start line was seen: the drain stops after this byte.
+bool Terminal::Watch(std::uint8_t b) {
+  if (Watched(b)) {
+    if (XModemWatchText.size() > kWatchLength - 1) XModemWatchText.erase(0, 1);
+    XModemWatchText.push_back(static_cast<char>(b));
+  }
+  if (XModemWatchText.find("XMODEM RECEIVE\r\n") != std::string::npos) XModemLoadActive = true;
+  if (XModemWatchText.find("XMODEM SEND\r\n") != std::string::npos) XModemSaveActive = true;
+  XModemStartRequest = XModemLoadActive || XModemSaveActive;
+  if (!XModemStartRequest) return false;
+  XModemWatchText.clear();
+  return true;
+}
+
+void Terminal::Drain(Stamp tickStart) {
+  if (DisplayPaused.load() || XModemLoadActive || XModemSaveActive) return;
+  while (ElapsedMs(tickStart) < kDrainLimitMs) {
+    const std::uint32_t r = RxRing.read.load(std::memory_order_relaxed);
+    const std::uint32_t w = RxRing.write.load(std::memory_order_acquire);
+    if (r == w) return;
+    const std::uint32_t run = std::min(w > r ? w - r : RxRingSize - r, kDrainBatch);
+    const std::size_t used = Take(std::span<const std::uint8_t>(RxRing.buffer + r, run), &tickStart);
+    RxRing.read.store(static_cast<std::uint32_t>((r + used) % RxRingSize), std::memory_order_release);
+    if (used < run || XModemStartRequest) return;
+  }
+}
+
+void Terminal::TerminalReset(bool screenOnly) {
+  if (!screenOnly) {
+    if (hooks_ != nullptr) hooks_->StopLogging();
+    FlushRings();
+    if (hooks_ != nullptr) hooks_->CancelPaste();
+    Text.DimAttr = false;
+    Text.ReverseAttr = false;
+    Text.FontStyle = 0;
+    Text.CurrentForeground = Text.DefaultForeground;
+    Text.CurrentBackground = Text.DefaultBackground;
+    Graphics.SetInk(255, 0, 0, 1);
+    Escape.MouseMode = 0;
+    Text.CursorVisible = true;
+    Text.InsertMode = false;
+    Text.ScrollTop = 1;
+    Text.ScrollBottom = TextLayer::Rows;
+  }
+  Text.ClearArea(1, 1, TextLayer::Columns, TextLayer::Rows);
+  Graphics.ClearRect(0, 0, Graphics.GraphicsWidth(), Graphics.GraphicsHeight());
+  Graphics.HideGraphics();
+  Text.SetCursor(1, 1);
+}
+
+}  // namespace quillet

@@ -1,0 +1,284 @@
+#include "TextLayer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <utility>
+
+#include "BellState.h"
+#include "Palette.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr std::uint8_t kBEL = 7, kBS = 8, kTAB = 9, kLF = 10, kVT = 11, kFF = 12, kCR = 13;
+
+// Palette entry (0x00BBGGRR) as a picture pixel without its alpha (0xRRGGBB).
+std::uint32_t PaletteRgb(int index) { return ToQRgb(Palette[static_cast<std::size_t>(index & 15)]) & 0xFFFFFF; }
+
+std::uint8_t TextByte(std::uint8_t ch) { return (ch >= 0x20 && ch <= 0x7E) ? ch : '?'; }
+
+// Bytes whose glyph has no ink: without underline they are a plain fill.
+bool BlankGlyph(std::uint8_t ch) { return ch == 0x20 || ch == 0xFF; }
+
+void DefaultMessage(std::string_view text) { std::cerr << text << '\n'; }
+
+}  // namespace
+
+TextLayer::TextLayer() : messageHook_(DefaultMessage) {
+  for (int i = 0; i < Rows; ++i) {
+    order_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    rows_[static_cast<std::size_t>(i)].paint.fill(FillPaint(PaletteRgb(0)));
+    rows_[static_cast<std::size_t>(i)].text.fill(' ');
+  }
+  ResetPicture();
+}
+
+void TextLayer::SetMessageHook(MessageHook hook) { messageHook_ = hook ? std::move(hook) : DefaultMessage; }
+
+// ---------------------------------------------------------------------------
+// Colours
+
+CellPaint TextLayer::GlyphBits() const {
+  int foreOffset = 8, backOffset = 0;
+  if (DimMode == 0) {
+    foreOffset = DimAttr ? 0 : 8;
+  } else if (DimMode != 1) {
+    backOffset = CurrentBackground != 0 ? 8 : 0;
+  }
+  const std::uint32_t fore = PaletteRgb(foreOffset + CurrentForeground);
+  const std::uint32_t back = PaletteRgb(backOffset + CurrentBackground);
+  // Reverse swaps the two colours after they were chosen by role.
+  const std::uint32_t ink = ReverseAttr ? back : fore;
+  const std::uint32_t paper = ReverseAttr ? fore : back;
+  CellPaint bits = FillPaint(paper) | (CellPaint{ink} << 24);
+  if (FontStyle & FontBold) bits |= kPaintBold;
+  if (FontStyle & FontUnderline) bits |= kPaintUnderline;
+  return bits;
+}
+
+CellPaint TextLayer::PaintFor(std::uint8_t ch) const {
+  const CellPaint bits = GlyphBits();
+  if (BlankGlyph(ch) && !(bits & kPaintUnderline)) return FillPaint(PaperOf(bits));
+  return bits | kPaintGlyph | (CellPaint{ch} << 48);
+}
+
+// Clearing always uses the dimmed entry of the background, whatever DimMode says.
+CellPaint TextLayer::BlankPaint() const { return FillPaint(PaletteRgb(CurrentBackground)); }
+
+// ---------------------------------------------------------------------------
+// Characters
+
+void TextLayer::DrawCell(int col, int row, std::uint8_t ch) {
+  if (col < 1 || col > Columns || row < 1 || row > Rows) return;  // drawn off the bitmap
+  RowCells& r = RowAt(row);
+  if (!RxBacklogHigh) r.paint[static_cast<std::size_t>(col - 1)] = PaintFor(ch);
+  r.text[static_cast<std::size_t>(col - 1)] = TextByte(ch);
+  pending_ = true;
+}
+
+void TextLayer::Wrap() {
+  CursorCol = 1;
+  LineFeed();
+}
+
+void TextLayer::LineFeed() {
+  ++CursorRow;
+  if (CursorRow == ScrollBottom + 1) {
+    ScrollArea(1, ScrollTop, Columns, ScrollBottom, +1);
+    CursorRow = ScrollBottom;
+  }
+  if (CursorRow > Rows) CursorRow = Rows;
+}
+
+void TextLayer::PutChar(std::uint8_t ch) {
+  LastShownChar = ch;
+  const int col0 = CursorCol, row0 = CursorRow;
+  bool loggable = false;
+  if (ch >= 0x20) {
+    if (CursorCol > Columns) Wrap();
+    if (InsertMode && CursorCol < Columns) ShiftLine(CursorCol, Columns, CursorRow, +1);
+    DrawCell(CursorCol, CursorRow, ch);
+    ++CursorCol;
+    loggable = ch <= 0x7E;
+  } else {
+    switch (ch) {
+      case kBEL:
+        BellCountAddOne();
+        break;
+      case kBS:
+        if (CursorCol != 1) --CursorCol;
+        break;
+      case kTAB:
+        if (CursorCol > Columns) Wrap();
+        do {
+          DrawCell(CursorCol, CursorRow, ' ');
+          ++CursorCol;
+        } while ((CursorCol - 1) % 8 != 0);
+        loggable = true;
+        break;
+      case kLF:
+        loggable = true;
+        LineFeed();
+        break;
+      case kVT:
+      case kFF:
+        LineFeed();
+        break;
+      case kCR:
+        CursorCol = 1;
+        loggable = true;
+        break;
+      default:
+        break;  // NUL, ESC, DLE, ...: nothing at all
+    }
+  }
+  if (CursorCol != col0 || CursorRow != row0) CursorMoved = true;
+  if (loggable && sink_ != nullptr && sink_->LoggingOn()) sink_->LogChar(ch);
+}
+
+void TextLayer::PutText(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  const CellPaint bits = GlyphBits() | kPaintGlyph;
+  const CellPaint blank = (bits & kPaintUnderline) ? (bits | (CellPaint{0x20} << 48)) : FillPaint(PaperOf(bits));
+  bool logging = sink_ != nullptr && sink_->LoggingOn();
+  for (const std::uint8_t ch : bytes) {
+    if (ch < 0x20) {
+      PutChar(ch);
+      logging = sink_ != nullptr && sink_->LoggingOn();
+      continue;
+    }
+    if (CursorCol > Columns) Wrap();
+    if (InsertMode && CursorCol < Columns) ShiftLine(CursorCol, Columns, CursorRow, +1);
+    RowCells& r = RowAt(CursorRow);
+    const auto at = static_cast<std::size_t>(CursorCol - 1);
+    if (!RxBacklogHigh) r.paint[at] = BlankGlyph(ch) ? blank : (bits | (CellPaint{ch} << 48));
+    r.text[at] = TextByte(ch);
+    ++CursorCol;
+    CursorMoved = true;
+    LastShownChar = ch;
+    if (logging && ch <= 0x7E) {
+      sink_->LogChar(ch);
+      logging = sink_->LoggingOn();  // a write error stops logging
+    }
+  }
+  pending_ = true;
+}
+
+void TextLayer::SetCursor(int col, int row) {
+  if (col != -1) CursorCol = std::clamp(col, 1, Columns);
+  if (row != -1) CursorRow = std::clamp(row, 1, Rows);
+  CursorMoved = true;
+}
+
+// ---------------------------------------------------------------------------
+// Areas
+
+void TextLayer::BlankCells(RowCells& r, int col1, int col2, CellPaint blank) {
+  std::fill(r.paint.begin() + (col1 - 1), r.paint.begin() + col2, blank);
+  std::fill(r.text.begin() + (col1 - 1), r.text.begin() + col2, std::uint8_t{' '});
+}
+
+void TextLayer::ClearArea(int col1, int row1, int col2, int row2) {
+  if (col1 > col2) std::swap(col1, col2);
+  if (row1 > row2) std::swap(row1, row2);
+  col1 = std::clamp(col1, 1, Columns);
+  col2 = std::clamp(col2, 1, Columns);
+  row1 = std::clamp(row1, 1, Rows);
+  row2 = std::clamp(row2, 1, Rows);
+  const CellPaint blank = BlankPaint();
+  for (int row = row1; row <= row2; ++row) BlankCells(RowAt(row), col1, col2, blank);
+  pending_ = true;
+}
+
+void TextLayer::ScrollArea(int left, int top, int right, int bottom, int dir) {
+  if (dir != 1 && dir != -1) {
+    messageHook_("invalid area scroll value (+1,-1 required)");
+    return;
+  }
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  left = std::clamp(left, 1, Columns);
+  right = std::clamp(right, 1, Columns);
+  top = std::clamp(top, 1, Rows);
+  bottom = std::clamp(bottom, 1, Rows);
+  const CellPaint blank = BlankPaint();
+  const auto first = order_.begin() + (top - 1), last = order_.begin() + bottom;
+  if (left == 1 && right == Columns) {
+    // Whole rows: move the row records, blank the one that comes in.
+    if (dir == 1) {
+      std::rotate(first, first + 1, last);
+      BlankCells(RowAt(bottom), 1, Columns, blank);
+    } else {
+      std::rotate(first, last - 1, last);
+      BlankCells(RowAt(top), 1, Columns, blank);
+    }
+  } else {
+    const auto from = static_cast<std::size_t>(left - 1), to = static_cast<std::size_t>(right);
+    auto copyCells = [&](int dstRow, int srcRow) {
+      const RowCells& s = RowAt(srcRow);
+      RowCells& d = RowAt(dstRow);
+      std::copy(s.paint.begin() + from, s.paint.begin() + to, d.paint.begin() + from);
+      std::copy(s.text.begin() + from, s.text.begin() + to, d.text.begin() + from);
+    };
+    if (dir == 1) {
+      for (int row = top; row < bottom; ++row) copyCells(row, row + 1);
+      BlankCells(RowAt(bottom), left, right, blank);
+    } else {
+      for (int row = bottom; row > top; --row) copyCells(row, row - 1);
+      BlankCells(RowAt(top), left, right, blank);
+    }
+  }
+  pending_ = true;
+}
+
+void TextLayer::ShiftLine(int col1, int col2, int row, int dir) {
+  if (dir != 1 && dir != -1) {
+    messageHook_("invalid line scroll value (+1,-1 required)");
+    return;
+  }
+  if (col1 > col2) std::swap(col1, col2);
+  col1 = std::clamp(col1, 1, Columns);
+  col2 = std::clamp(col2, 1, Columns);
+  row = std::clamp(row, 1, Rows);
+  RowCells& r = RowAt(row);
+  const CellPaint blank = BlankPaint();
+  const auto a = static_cast<std::size_t>(col1 - 1), b = static_cast<std::size_t>(col2 - 1);
+  if (dir == -1) {
+    std::copy(r.paint.begin() + a + 1, r.paint.begin() + b + 1, r.paint.begin() + a);
+    std::copy(r.text.begin() + a + 1, r.text.begin() + b + 1, r.text.begin() + a);
+    BlankCells(r, col2, col2, blank);
+  } else {
+    std::copy_backward(r.paint.begin() + a, r.paint.begin() + b, r.paint.begin() + b + 1);
+    std::copy_backward(r.text.begin() + a, r.text.begin() + b, r.text.begin() + b + 1);
+    BlankCells(r, col1, col1, blank);
+  }
+  pending_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// ScreenText
+
+std::uint8_t TextLayer::ScreenChar(int row, int col) const {
+  if (col < 1 || col > Columns || row < 1 || row > Rows) return ' ';
+  return RowAt(row).text[static_cast<std::size_t>(col - 1)];
+}
+
+std::string_view TextLayer::ScreenRow(int row) const {
+  if (row < 1 || row > Rows) return {};
+  const auto& t = RowAt(row).text;
+  return {reinterpret_cast<const char*>(t.data()), t.size()};
+}
+
+std::string TextLayer::ScreenLine(int row) const {
+  const std::string_view r = ScreenRow(row);
+  return r.empty() ? std::string(Columns, ' ') : std::string(r);
+}
+
+CellPaint TextLayer::PaintAt(int row, int col) const {
+  if (col < 1 || col > Columns || row < 1 || row > Rows) return kPaintUnknown;
+  return RowAt(row).paint[static_cast<std::size_t>(col - 1)];
+}
+
+}  // namespace quillet

@@ -1,0 +1,137 @@
+// The 80 x 24 character screen: cursor, scroll region, attributes, the character
+// memory ScreenText and the text picture.
+//
+// Received bytes only change small per-cell records (what each cell's pixels
+// should show) and a table of row records, so a line feed moves 24 indexes
+// instead of a bitmap.  Picture() brings the pixels up to date lazily: rows that
+// moved are moved as pixel strips, changed cells are copied from a glyph cache.
+#pragma once
+#include <QFont>
+#include <QImage>
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "CellPaint.h"
+#include "CharSink.h"
+#include "GlyphCache.h"
+
+namespace quillet {
+
+// FontStyle: bold (SGR 1) and underline (SGR 4).
+using FontStyleSet = std::uint8_t;
+inline constexpr FontStyleSet FontBold = 1;
+inline constexpr FontStyleSet FontUnderline = 2;
+
+class TextLayer {
+ public:
+  static constexpr int Columns = 80;
+  static constexpr int Rows = 24;
+
+  TextLayer();
+
+  // Cursor: CursorCol 1..81 (81 = wrap pending), CursorRow 1..24.
+  int CursorCol = 1;
+  int CursorRow = 1;
+  bool CursorMoved = false;
+  bool CursorVisible = true;
+  // Rows scrolled by line feeds, wraps and index operations.
+  int ScrollTop = 1;
+  int ScrollBottom = 24;
+  bool InsertMode = false;
+  // Attributes of new characters.
+  int CurrentForeground = 7;  // 0..7
+  int CurrentBackground = 0;  // 0..7
+  int DefaultForeground = 7;  // 1..7, the font colour menu
+  int DefaultBackground = 0;  // always black
+  FontStyleSet FontStyle = 0;
+  bool DimAttr = false;
+  bool ReverseAttr = false;
+  // "dimmable text": 0 enabled, 1 bright #1, 2 (and anything else) bright #2.
+  int DimMode = 0;
+  std::uint8_t LastShownChar = 0;
+  // RxRing nearly full: characters go to ScreenText but are not painted.
+  bool RxBacklogHigh = false;
+  int CellWidth = 8;
+  int CellHeight = 16;
+
+  // One character at the cursor: printable bytes 0x20..0xFF are drawn, control
+  // codes act (BEL, BS, TAB, LF/VT/FF, CR), the other ones do nothing.
+  void PutChar(std::uint8_t ch);
+  // PutChar for each byte of a run of bytes 0x20..0xFF, with the colour work
+  // done once for the run.  Other bytes are handed to PutChar one by one.
+  void PutText(std::span<const std::uint8_t> bytes);
+  void DrawCell(int col, int row, std::uint8_t ch);
+  // -1 keeps a coordinate; the others are clamped to 1..80 and 1..24.
+  void SetCursor(int col, int row);
+  void ClearArea(int col1, int row1, int col2, int row2);
+  // dir +1 up, -1 down; anything else is reported through the message hook.
+  void ScrollArea(int left, int top, int right, int bottom, int dir);
+  // dir +1 right (insert), -1 left (delete).
+  void ShiftLine(int col1, int col2, int row, int dir);
+
+  // ScreenText, 1-based: printable ASCII, "?" for other drawn bytes, blank = space.
+  std::uint8_t ScreenChar(int row, int col) const;
+  std::string ScreenLine(int row) const;  // 80 characters
+  std::string_view ScreenRow(int row) const;
+
+  // New screen font and cell size (decided by the caller).  The picture becomes
+  // 80 * cellWidth by 24 * cellHeight; every cell is painted again at the next
+  // Picture() call.
+  void SetFont(const QFont& font, int cellWidth, int cellHeight);
+  // Paints what changed since the last call, then returns the picture
+  // (Format_RGB32).  The object stays the same one across calls and fonts.
+  const QImage& Picture();
+  // Brings the picture up to date and reports the rows whose pixels changed since
+  // the last call; false when none did.
+  bool TakeDirtyRows(std::bitset<Rows>& rows);
+
+  void SetLogSink(CharSink* sink) { sink_ = sink; }
+  // Reports "invalid area scroll value ..." / "invalid line scroll value ...".
+  // The text is unframed; the default writes it to standard error.
+  using MessageHook = std::function<void(std::string_view)>;
+  void SetMessageHook(MessageHook hook);
+
+  // What the pixels of a cell show (tests and the glyph painting).
+  CellPaint PaintAt(int row, int col) const;
+  // The cell record DrawCell would store for ch with the current attributes.
+  CellPaint PaintFor(std::uint8_t ch) const;
+
+ private:
+  struct RowCells {
+    std::array<CellPaint, Columns> paint;
+    std::array<std::uint8_t, Columns> text;
+    int paintedAt = -1;  // picture strip last painted from this record
+  };
+
+  RowCells& RowAt(int row) { return rows_[order_[row - 1]]; }
+  const RowCells& RowAt(int row) const { return rows_[order_[row - 1]]; }
+  CellPaint BlankPaint() const;
+  CellPaint GlyphBits() const;  // colours and style of new glyphs
+  void Wrap();
+  void LineFeed();
+  void BlankCells(RowCells& r, int col1, int col2, CellPaint blank);
+  void MoveStrips();
+  void PaintStrip(int strip, std::uint32_t* bits, std::size_t stride);
+  void ResetPicture();
+
+  std::array<RowCells, Rows> rows_;
+  std::array<std::uint8_t, Rows> order_;  // screen row - 1 -> record
+  // What each strip of the picture holds right now.
+  std::array<std::array<CellPaint, Columns>, Rows> shown_;
+  bool pending_ = true;  // some record changed since the last Picture()
+  std::bitset<Rows> dirtyRows_;
+  QImage picture_;
+  std::optional<QFont> font_;
+  GlyphCache glyphs_;
+  bool glyphsReady_ = false;
+  CharSink* sink_ = nullptr;
+  MessageHook messageHook_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,164 @@
+// The text layer's pixels: brought up to date from the cell records when asked.
+#include <QFontDatabase>
+#include <algorithm>
+#include <cstring>
+
+#include "TextLayer.h"
+
+namespace quillet {
+
+namespace {
+std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+
+int Matches(const std::array<CellPaint, TextLayer::Columns>& a,
+            const std::array<CellPaint, TextLayer::Columns>& b) {
+  int n = 0;
+  for (std::size_t c = 0; c < a.size(); ++c) n += a[c] == b[c] ? 1 : 0;
+  return n;
+}
+}  // namespace
+
+void TextLayer::ResetPicture() {
+  picture_ = QImage(Columns * CellWidth, Rows * CellHeight, QImage::Format_RGB32);
+  picture_.fill(Qt::black);
+  for (auto& strip : shown_) strip.fill(kPaintUnknown);
+  for (auto& r : rows_) r.paintedAt = -1;
+  dirtyRows_.set();
+  pending_ = true;
+  glyphsReady_ = false;
+}
+
+void TextLayer::SetFont(const QFont& font, int cellWidth, int cellHeight) {
+  font_ = font;
+  CellWidth = std::max(cellWidth, 1);
+  CellHeight = std::max(cellHeight, 1);
+  ResetPicture();
+}
+
+const QImage& TextLayer::Picture() {
+  if (!pending_) return picture_;
+  pending_ = false;
+  if (!glyphsReady_) {
+    if (!font_) {
+      QFont f(QStringLiteral("Monospace"));
+      f.setStyleHint(QFont::TypeWriter);
+      f.setPixelSize(std::max(CellHeight - 3, 1));
+      font_ = f;
+    }
+    glyphs_.Reset(*font_, CellWidth, CellHeight);
+    glyphsReady_ = true;
+  }
+  MoveStrips();
+  auto* bits = reinterpret_cast<std::uint32_t*>(picture_.bits());
+  const auto stride = static_cast<std::size_t>(picture_.bytesPerLine()) / 4;
+  for (int strip = 0; strip < Rows; ++strip) PaintStrip(strip, bits, stride);
+  return picture_;
+}
+
+bool TextLayer::TakeDirtyRows(std::bitset<Rows>& rows) {
+  Picture();
+  rows = dirtyRows_;
+  dirtyRows_.reset();
+  return rows.any();
+}
+
+// Rows that scrolled since the last picture still have their pixels, one or more
+// strips away: move those strips instead of painting their cells again.
+void TextLayer::MoveStrips() {
+  std::array<int, Rows> source;
+  source.fill(-1);
+  bool any = false;
+  for (int r = 0; r < Rows; ++r) {
+    const RowCells& rec = rows_[order_[static_cast<std::size_t>(r)]];
+    const int s = rec.paintedAt;
+    if (s < 0 || s == r) continue;
+    const auto& here = shown_[static_cast<std::size_t>(r)];
+    if (here == rec.paint) continue;
+    if (Matches(shown_[static_cast<std::size_t>(s)], rec.paint) > Matches(here, rec.paint)) {
+      source[static_cast<std::size_t>(r)] = s;
+      any = true;
+    }
+  }
+  if (!any) return;
+  auto* bits = picture_.bits();
+  const std::size_t stripBytes = static_cast<std::size_t>(picture_.bytesPerLine()) * CellHeight;
+  std::bitset<Rows> written;
+  for (int a = 0; a < Rows;) {
+    if (source[static_cast<std::size_t>(a)] < 0) {
+      ++a;
+      continue;
+    }
+    // A run of rows that all moved by the same distance moves as one block.
+    const int d = source[static_cast<std::size_t>(a)] - a;
+    int b = a;
+    while (b + 1 < Rows && source[static_cast<std::size_t>(b + 1)] == b + 1 + d) ++b;
+    bool clean = true;  // its sources must not have been overwritten by an earlier move
+    for (int s = a + d; s <= b + d; ++s) clean = clean && !written[static_cast<std::size_t>(s)];
+    if (clean) {
+      std::memmove(bits + stripBytes * static_cast<std::size_t>(a),
+                   bits + stripBytes * static_cast<std::size_t>(a + d),
+                   stripBytes * static_cast<std::size_t>(b - a + 1));
+      std::memmove(&shown_[static_cast<std::size_t>(a)], &shown_[static_cast<std::size_t>(a + d)],
+                   sizeof(shown_[0]) * static_cast<std::size_t>(b - a + 1));
+      for (int r = a; r <= b; ++r) {
+        written.set(static_cast<std::size_t>(r));
+        dirtyRows_.set(static_cast<std::size_t>(r));
+      }
+    }
+    a = b + 1;
+  }
+}
+
+void TextLayer::PaintStrip(int strip, std::uint32_t* bits, std::size_t stride) {
+  RowCells& rec = rows_[order_[static_cast<std::size_t>(strip)]];
+  auto& shown = shown_[static_cast<std::size_t>(strip)];
+  rec.paintedAt = strip;
+  if (shown == rec.paint) return;
+  const int cw = CellWidth, ch = CellHeight;
+  glyphs_.MakeRoom(Columns);  // keeps every glyph pointer of this strip valid
+  // First the list of cells to paint, then the pixels line by line, left to right.
+  struct Job {
+    int x;
+    int cells;  // > 1 only for a run of equal fills
+    const std::uint32_t* glyph;  // nullptr: fill with colour
+    std::uint32_t colour;
+  };
+  std::array<Job, Columns> jobs;
+  int n = 0;
+  for (int c = 0; c < Columns;) {
+    const CellPaint want = rec.paint[static_cast<std::size_t>(c)];
+    if (shown[static_cast<std::size_t>(c)] == want) {
+      ++c;
+      continue;
+    }
+    if (HasGlyph(want)) {
+      jobs[static_cast<std::size_t>(n++)] = {c * cw, 1, glyphs_.Glyph(want), 0};
+      shown[static_cast<std::size_t>(c)] = want;
+      ++c;
+      continue;
+    }
+    int end = c;
+    while (end < Columns && rec.paint[static_cast<std::size_t>(end)] == want &&
+           shown[static_cast<std::size_t>(end)] != want) {
+      shown[static_cast<std::size_t>(end)] = want;
+      ++end;
+    }
+    jobs[static_cast<std::size_t>(n++)] = {c * cw, end - c, nullptr, Opaque(PaperOf(want))};
+    c = end;
+  }
+  std::uint32_t* line = bits + stride * static_cast<std::size_t>(strip * ch);
+  const std::size_t glyphLineBytes = static_cast<std::size_t>(cw) * 4;
+  for (int y = 0; y < ch; ++y, line += stride) {
+    for (int j = 0; j < n; ++j) {
+      const Job& job = jobs[static_cast<std::size_t>(j)];
+      if (job.glyph != nullptr) {
+        std::memcpy(line + job.x, job.glyph + static_cast<std::size_t>(y * cw), glyphLineBytes);
+      } else {
+        std::fill_n(line + job.x, job.cells * cw, job.colour);
+      }
+    }
+  }
+  dirtyRows_.set(static_cast<std::size_t>(strip));
+}
+
+}  // namespace quillet
