@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,14 +58,13 @@ TEST(FormatRxTrace, ShortBufferGetsPrefixAndFullLength) {
 TEST(RxTrace, WritesTheTraceWithTheLocalTimeToStandardOutput) {
   std::vector<std::uint8_t> chunk = {'O', 'K', 13, 10};
   std::string out = testing::CaptureStdout([&] { RxTrace(chunk); });
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(out, m,
-                               std::regex("(\\d\\d)h (\\d\\d)m (\\d\\d)s (\\d\\d\\d)ms   4 bytes\n"
-                                          "OK<CR><LF>\n\n")))
+  // "HHh MMm SSs mmmms   4 bytes": only the time of day is unknown in advance.
+  ASSERT_EQ(out.size(), std::string("00h 00m 00s 000ms   4 bytes\nOK<CR><LF>\n\n").size()) << out;
+  int h = -1, m = -1, s = -1, ms = -1;
+  ASSERT_EQ(std::sscanf(out.c_str(), "%2dh %2dm %2ds %3dms", &h, &m, &s, &ms), 4) << out;
+  EXPECT_EQ(out, Format(chunk, h, m, s, ms));
+  EXPECT_TRUE(h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 60 && ms >= 0 && ms <= 999)
       << out;
-  EXPECT_LE(std::stoi(m[1]), 23);
-  EXPECT_LE(std::stoi(m[2]), 59);
-  EXPECT_LE(std::stoi(m[3]), 60);
 }
 
 TEST(RxTrace, EveryByteValueLeavesOnlyPrintableCharactersAndLineEnds) {
