@@ -143,5 +143,36 @@ TEST(XModemSender, StopsOnCancelAndWithoutReceiver) {
   EXPECT_FALSE(*ok);
 }
 
+TEST(XModemDevice, PeerClosingTheLine) {
+  // A receiver that leaves after all blocks and EOT counts as done: on a pty its last
+  // ACK can be discarded when it resets the line on exit.
+  std::optional<bool> ok;
+  XModemSender tx([](std::string_view) {}, "10 A\r\n", [&](bool r, std::string_view) { ok = r; });
+  tx.start(0);
+  tx.feed(xmodem::NAK, 0);
+  tx.lineClosed(0);  // gone while a block is unacknowledged: a failure
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(*ok);
+
+  ok.reset();
+  XModemSender tx2([](std::string_view) {}, "10 A\r\n", [&](bool r, std::string_view) { ok = r; });
+  tx2.start(0);
+  tx2.feed(xmodem::NAK, 0);
+  tx2.feed(xmodem::ACK, 0);  // EOT goes out
+  tx2.lineClosed(0);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(*ok);
+
+  // Before data flows a close is no reason to stop receiving (the terminal may close
+  // and reopen before it starts sending).
+  XModemReceiver rx([](std::string_view) {}, [](std::optional<std::string>, std::string_view) {});
+  rx.start(0);
+  rx.lineClosed(0);
+  EXPECT_FALSE(rx.finished());
+  feed(rx, block(1, std::string(128, '\0')), 0);
+  rx.lineClosed(0);
+  EXPECT_TRUE(rx.finished());
+}
+
 }  // namespace
 }  // namespace quillet

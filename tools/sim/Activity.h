@@ -23,6 +23,8 @@ class Activity {
   virtual void tick(Ms now) = 0;
   virtual Ms deadline() const = 0;  // when tick() wants to run next, or kNever
   virtual bool finished() const = 0;
+  // Some process closed the device: the peer of a transfer may be gone.
+  virtual void lineClosed(Ms /*now*/) {}
 };
 
 }  // namespace quillet

@@ -112,6 +112,12 @@ Ms Basic::nextWakeup() const {
   return next;
 }
 
+void Basic::lineClosed(Ms now) {
+  if (!activity_) return;
+  activity_->lineClosed(now);
+  endIfFinished();
+}
+
 void Basic::process(std::uint8_t b, Ms now) {
   if (activity_) {
     activity_->feed(b, now);

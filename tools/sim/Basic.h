@@ -34,6 +34,7 @@ class Basic {
   void receive(std::string_view bytes, Ms now);
   void tick(Ms now);
   Ms nextWakeup() const;
+  void lineClosed(Ms now);  // some process closed the device
 
   const Program& program() const { return program_; }
   std::uint64_t received() const { return received_; }

@@ -47,7 +47,12 @@ void runBoard(Pty& pty, const BoardOptions& options, int stopFd) {
                                {stopFd, POLLIN, 0}}};
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
     if (fds[2].revents) return;
-    if (fds[1].revents & POLLIN) pty.onClosed();
+    // A close is taken before the reads: what comes after it is for the next user of
+    // the device, not for a transfer whose peer has left.
+    if (fds[1].revents & POLLIN) {
+      pty.onClosed();
+      board.lineClosed(nowMs());
+    }
     if (fds[0].revents & POLLIN) {
       ssize_t n;
       while ((n = ::read(pty.master(), buf.data(), buf.size())) > 0)

@@ -133,6 +133,11 @@ void XModemReceiver::tick(Ms now) {
   }
 }
 
+void XModemReceiver::lineClosed(Ms) {
+  // Only once data flows: the terminal may close and reopen before it starts sending.
+  if (state_ != State::Done && gotBlock_) abort("sender gone");
+}
+
 // ---- sender ----
 
 XModemSender::XModemSender(Output out, std::string payload, Done done)
@@ -205,6 +210,13 @@ void XModemSender::feed(std::uint8_t b, Ms now) {
     case State::Done:
       return;
   }
+}
+
+void XModemSender::lineClosed(Ms) {
+  if (state_ == State::WaitEotAck)
+    finish(true, {});
+  else if (state_ == State::WaitAck)
+    finish(false, "receiver gone");
 }
 
 void XModemSender::tick(Ms now) {

@@ -39,6 +39,7 @@ class XModemReceiver : public Activity {
   void tick(Ms now) override;
   Ms deadline() const override { return state_ == State::Done ? kNever : deadline_; }
   bool finished() const override { return state_ == State::Done; }
+  void lineClosed(Ms now) override;
 
  private:
   enum class State { WaitBlock, InBlock, Purge, Done };
@@ -79,6 +80,9 @@ class XModemSender : public Activity {
   void tick(Ms now) override;
   Ms deadline() const override { return state_ == State::Done ? kNever : deadline_; }
   bool finished() const override { return state_ == State::Done; }
+  // A receiver that leaves after the last block has all the data: a pty discards
+  // its final ACK when it resets the line on exit.
+  void lineClosed(Ms now) override;
 
   std::size_t blockCount() const { return payload_.size() / xmodem::kBlockData; }
 
