@@ -23,6 +23,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return ok;
 }
 
+bool ReadTextLines(const std::string& path, std::string& text) {
+  if (!ReadWholeFile(path, text)) return false;
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') text.push_back('\n');
+  return true;
+}
+
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

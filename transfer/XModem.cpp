@@ -114,7 +114,7 @@ void XModemLoad(XModemUi& ui) {
   const std::optional<std::string> name = ui.ChooseLoadFile();
   if (!name) return;
   std::string text;
-  if (!ReadWholeFile(*name, text)) {
+  if (!ReadTextLines(*name, text)) {
     text.clear();
     ui.ShowMessage(FileError("Exception reading from file ", *name));
   }
