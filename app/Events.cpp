@@ -92,8 +92,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (!w || w->window() != this || !Keys) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
     if (ke->key() == Qt::Key_CapsLock && t == QEvent::KeyPress && !ke->isAutoRepeat()) CapsLockOn = !CapsLockOn;
-    if (t == QEvent::KeyPress) HandleKeyPress(*Keys, *ke);
-    else HandleKeyRelease(*Keys, *ke);
+    if (t == QEvent::KeyPress) {
+      if (!ke->isAutoRepeat()) PressModifiers[ke->key()] = ke->modifiers();
+      HandleKeyPress(*Keys, *ke);
+    } else {
+      // A hot key acts on release with the modifiers that were held when it was
+      // pressed, whichever key the user lets go of first.
+      Qt::KeyboardModifiers mods = ke->modifiers();
+      if (auto it = PressModifiers.find(ke->key()); it != PressModifiers.end()) {
+        mods |= it->second;
+        if (!ke->isAutoRepeat()) PressModifiers.erase(it);
+      }
+      const QKeyEvent release(QEvent::KeyRelease, ke->key(), mods, ke->text(), ke->isAutoRepeat());
+      HandleKeyRelease(*Keys, release);
+    }
     // The select/copy view takes its keys itself (selection, Ctrl-C); otherwise the
     // terminal has used the key.
     return !Memo1->isVisible();

@@ -77,11 +77,11 @@ void TForm1::Timer1Timer() {
   if (connected != ShownConnected || portTitle != ShownPortTitle) {
     if (connected == 0) {
       setWindowTitle(QStringLiteral("Quillet (LINUX)   (build: 8-october-2021)  test"));
-      QGuiApplication::setApplicationDisplayName(QStringLiteral("offline"));
+      ApplicationTitle = QStringLiteral("offline");
     } else if (connected == 2) {
       const QString port = QString::fromStdString(portTitle);
       setWindowTitle(port + QStringLiteral("   Quillet (LINUX)   (build: 8-october-2021)  test"));
-      QGuiApplication::setApplicationDisplayName(port);
+      ApplicationTitle = port;
     }
     ShownConnected = connected;
     ShownPortTitle = portTitle;

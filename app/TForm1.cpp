@@ -134,7 +134,7 @@ void TForm1::BuildComponents() {
 void TForm1::FormCreate() {
   // 1-2: title and settings path.
   setWindowTitle("Quillet64");
-  QGuiApplication::setApplicationDisplayName(QString());
+  ApplicationTitle = QStringLiteral("Quillet64");
   ScreenFont = MonospacePixels(16);
   // 3: settings (the palette falls back to the built-in one when they were not read whole).
   LoadStartupSettings(*this);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <unordered_map>
 
 #include "ScreenWidgets.h"
 #include "Terminal.h"
@@ -58,6 +59,9 @@ class TForm1 : public QWidget {
   int LastBlinkPhase = 0;
   int ShownConnected = -1;
   std::string ShownPortTitle;
+  // The application's own title ("offline" or port:rate); Qt would append a display
+  // name to every window caption, so it is kept here.
+  QString ApplicationTitle;
   bool ShownBusyPointer = false;
   int Panel2Tag = 0;  // ms the bell volume pop-up stays
 
@@ -65,6 +69,7 @@ class TForm1 : public QWidget {
   bool AppActive = false;
   bool FirstActivation = true;
   bool CapsLockOn = false;
+  std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
   bool Destroyed = false;
 
