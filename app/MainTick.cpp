@@ -46,8 +46,7 @@ void TForm1::Timer1Timer() {
     if (FadeInDelay < 0) {
       FadeInDelay += 15;
     } else {
-      Opacity = std::min(Opacity + 17, 255);
-      setWindowOpacity(Opacity / 255.0);
+      SetOpacity(std::min(Opacity + 17, 255));
       if (Opacity == 255) FadeInActive = false;
     }
   }

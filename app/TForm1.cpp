@@ -193,7 +193,7 @@ void TForm1::FormCreate() {
 
   // 21: invisible until the main tick fades the window in.
   Opacity = 0;
-  setWindowOpacity(0.0);
+  SetOpacity(0);
 
   InstallGlue(*this);
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -267,6 +267,14 @@ void TForm1::ApplicationPropertiesDeactivate() { AppActive = false; }
 
 void TForm1::ApplicationPropertiesIdle() { LastIdleTime = NowMs(); }
 
+void TForm1::SetOpacity(int alpha) {
+  Opacity = alpha;
+  // Platforms without window opacity (offscreen, minimal) just show the window.
+  static const bool supported = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                                QGuiApplication::platformName() != QLatin1String("minimal");
+  if (supported) setWindowOpacity(alpha / 255.0);
+}
+
 void TForm1::ShowMessage(const std::string& framedText, bool warning) {
   // Each CR of the framed text shows as a line break.
   QString text = QString::fromLatin1(framedText.data(), static_cast<qsizetype>(framedText.size()));
@@ -301,11 +309,11 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::FadeOut() {
-  int alpha = static_cast<int>(windowOpacity() * 255.0 + 0.5);
+  int alpha = Opacity;
   while (alpha > 0) {
     const Stamp t0 = NowMs();
     alpha = std::max(alpha - 12, 0);
-    setWindowOpacity(alpha / 255.0);
+    SetOpacity(alpha);
     do {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
     } while (ElapsedMs(t0) <= 15);

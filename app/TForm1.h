@@ -99,6 +99,7 @@ class TForm1 : public QWidget {
   void ClearGraphicsLayer();
   void ShowBellPanel(const std::string& caption, int ms);
   void SetScreenFont(const QFont& font);
+  void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
 
