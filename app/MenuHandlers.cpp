@@ -76,35 +76,13 @@ void TForm1::CloseSelectView() {
   setFocus();
 }
 
-namespace {
-
-// A text file as lines (ended by CR, LF or CR LF), each followed by LF.
-std::string LoadLinesJoinedByLf(const std::string& path) {
-  std::string bytes, out;
-  if (!ReadWholeFile(path, bytes)) return {};
-  out.reserve(bytes.size() + 1);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r') {
-      out += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out;
-}
-
-}  // namespace
-
 void TForm1::MenuItem4A1and2Click(bool fromFile) {
   if (PastePos != 0) return;
   std::string text;
   if (!fromFile) {
     if (const QClipboard* cb = QGuiApplication::clipboard()) text = cb->text().toLatin1().toStdString();
   } else if (const std::optional<std::string> name = AskFileName(this, FileDialog::OpenPaste)) {
-    text = LoadLinesJoinedByLf(*name);
+    if (!ReadTextLines(*name, text)) text.clear();
   }
   StartPaste(std::move(text));
 }
