@@ -79,6 +79,8 @@ const std::vector<TextCase> kTextCases = {
     {"BEL draws nothing", {}, 1, 1, 1, 24, false, "a\x07" "b", {{1, "ab"}}, 3, 1},
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class TextLayerTable : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextLayerTable, PutCharAndPutTextGiveTheScreen) {
@@ -213,6 +215,8 @@ const std::vector<AreaCase> kAreaCases = {
     {"ShiftLine of one cell blanks it", [](TextLayer& t) { t.ShiftLine(80, 99, 1, +1); },
      {{1, WithBlanks(RowText(1), 80, 80)}, {2, RowText(2)}, {3, RowText(3)}, {4, RowText(4)}, {5, RowText(5)}}},
 };
+
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
 
 class AreaTable : public ::testing::TestWithParam<AreaCase> {};
 
