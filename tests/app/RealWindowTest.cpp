@@ -1,0 +1,128 @@
+// Quillet as a person uses it: the real program in a real X window (Xvfb), connected
+// with Ctrl+Space to the simulated board, typed into, looked at, and closed.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <fstream>
+#include <sstream>
+
+#include "Processes.h"
+#include "TempDir.h"
+
+namespace quillet::testing {
+namespace {
+
+std::string BinaryDir() {
+  const char* d = std::getenv("QUILLET_BINARY_DIR");
+  return d ? d : ".";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  for (int t = 0; t < ms; t += 50) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+      GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+    // Xvfb picks a free display and writes its number to the file.
+    const std::string fdFile = dir_ / "display";
+    ASSERT_TRUE(xvfb_.Start({"/bin/sh", "-c",
+                             "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + fdFile}));
+    ASSERT_TRUE(WaitFor([&] { return !ReadAll(fdFile).empty(); }, 10000));
+    display_ = ":" + ReadAll(fdFile).substr(0, ReadAll(fdFile).find('\n'));
+    std::ofstream(dir_ / ".asoundrc") << "pcm.!default { type null }\n";
+    std::filesystem::create_directories(dir_ / "config");
+    board_ = dir_ / "board";
+    ASSERT_TRUE(sim_.Start({BinaryDir() + "/tools/quillet-sim", "--link", board_}));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(board_); }, 5000));
+    // Saved settings: the next Ctrl+Space reconnects to the board without a dialog.
+    std::ofstream cfg(dir_ / "config/Quillet64.cfg");
+    cfg << "v5\n" << board_ << "\n115200\n8-N-1\nMonospace\n12\n7\n0\n50\n";
+    for (const char* c : {"0x000000", "0x000080", "0x008000", "0x008080", "0x800000", "0x800080",
+                          "0x808000", "0xC0C0C0", "0x808080", "0x0000FF", "0x00FF00", "0x00FFFF",
+                          "0xFF0000", "0xFF00FF", "0xFFFF00", "0xFFFFFF"})
+      cfg << c << "\n";
+  }
+
+  std::string X(const std::string& args) { return RunCommand("DISPLAY=" + display_ + " " + args + " 2>/dev/null"); }
+
+  bool StartQuillet() {
+    return quillet_.Start({BinaryDir() + "/app/quillet"},
+                          {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + dir_.Path(),
+                           "XDG_CONFIG_HOME=" + (dir_ / "config"), "QUILLET_STATS_FILE=" + (dir_ / "stats")},
+                          dir_ / "quillet.log");
+  }
+
+  TempDir dir_;
+  Process xvfb_, sim_, quillet_;
+  std::string display_, board_;
+};
+
+TEST_F(RealWindow, StartsConnectsShowsTheBoardAndSavesOnExit) {
+  ASSERT_TRUE(StartQuillet());
+  std::string win;
+  ASSERT_TRUE(WaitFor([&] { return !(win = X("xdotool search --onlyvisible --name 'Quillet \\(LINUX'")).empty(); }, 15000))
+      << ReadAll(dir_ / "quillet.log");
+  win = win.substr(0, win.find('\n'));
+
+  // The window is exactly the frame (80 cells + 4) wide.
+  QFont font(QStringLiteral("Monospace"));
+  font.setPixelSize(16);
+  const int cell = QFontMetrics(font).horizontalAdvance(QLatin1Char('#'));
+  const std::string geometry = X("xdotool getwindowgeometry --shell " + win);
+  EXPECT_NE(geometry.find("WIDTH=" + std::to_string(80 * cell + 4) + "\n"), std::string::npos) << geometry;
+
+  // Let the fade-in finish, then look at the status line: dark text on silver.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  X("import -window " + win + " " + (dir_ / "shot.png"));
+  QImage shot(QString::fromStdString(dir_ / "shot.png"));
+  ASSERT_FALSE(shot.isNull());
+  int silver = 0, dark = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const QRgb p = shot.pixel(x, y);
+      if (p == qRgb(0xC0, 0xC0, 0xC0)) ++silver;
+      if (qGray(p) < 64) ++dark;
+    }
+  EXPECT_GT(silver, 500);
+  EXPECT_GT(dark, 50);
+
+  // Ctrl+Space connects to the saved port; the title names it.
+  X("xdotool windowfocus --sync " + win);
+  X("xdotool key ctrl+space");
+  ASSERT_TRUE(WaitFor([&] { return X("xdotool getwindowname " + win).find(board_ + ":115200") == 0; }, 5000))
+      << X("xdotool getwindowname " + win);
+  X("xdotool type --delay 20 'print \"hi\"'");
+  X("xdotool key Return");
+  X("xdotool type --delay 20 HELP");
+  X("xdotool key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(quillet_.Stop(SIGTERM, 10000), 0);
+
+  const std::string stats = ReadAll(dir_ / "stats");
+  EXPECT_NE(stats.find("rx_dropped=0\n"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("print \"hi\""), std::string::npos) << stats;
+  EXPECT_NE(stats.find("\nhi "), std::string::npos) << stats;
+  EXPECT_NE(stats.find("> HELP"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("DEMO"), std::string::npos) << stats;
+  // The settings were written at exit, with the port that was used.
+  const std::string cfg = ReadAll(dir_ / "config/Quillet64.cfg");
+  EXPECT_EQ(cfg.rfind("v5\n" + board_ + "\n115200\n8-N-1\n", 0), 0u) << cfg;
+}
+
+}  // namespace
+}  // namespace quillet::testing
