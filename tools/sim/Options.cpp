@@ -18,6 +18,7 @@ bool parseCount(std::string_view s, long lo, long hi, long& out) {
 
 std::string_view usageText() {
   return "usage: quillet-sim [--link PATH] [--slow] [--char-ms N] [--buffer N] [--quiet]\n"
+         "                  [--program-file PATH]\n"
          "\n"
          "Simulates a small board running BASIC on a pseudo-terminal, for trying\n"
          "Quillet without hardware.  Prints the device path and runs until SIGINT\n"
@@ -27,6 +28,8 @@ std::string_view usageText() {
          "  --slow        act like a slow interpreter: a small input buffer that\n"
          "                drops what overflows, and a fixed time per character\n"
          "  --char-ms N   slow mode: milliseconds per character (default 3)\n"
+         "  --program-file PATH  on exit, write the stored program (as LIST shows it)\n"
+         "                and the count of dropped input bytes to PATH\n"
          "  --buffer N    slow mode: input buffer size in bytes (default 64)\n"
          "  --quiet       no banner\n"
          "  --help        this text\n"
@@ -54,6 +57,10 @@ SimOptions parseOptions(int argc, const char* const* argv) {
       const char* v = value();
       if (!v || !*v) return bad("--link needs a path");
       o.link = v;
+    } else if (arg == "--program-file") {
+      const char* v = value();
+      if (!v || !*v) return bad("--program-file needs a path");
+      o.programFile = v;
     } else if (arg == "--char-ms") {
       const char* v = value();
       if (!v || !parseCount(v, 0, 10000, n)) return bad("--char-ms needs a number of milliseconds");

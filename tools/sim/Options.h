@@ -10,6 +10,7 @@ namespace quillet {
 struct SimOptions {
   BoardOptions board;
   std::string link;  // empty: no link
+  std::string programFile;  // empty: none; else the program is written there on exit
   bool help = false;
   std::string error;  // set when the command line is wrong
 };

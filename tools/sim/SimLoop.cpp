@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "SimLoop.h"
 
 #include <poll.h>
@@ -31,7 +32,22 @@ void flush(int fd, std::string& pending) {
 
 }  // namespace
 
-void runBoard(Pty& pty, const BoardOptions& options, int stopFd) {
+namespace {
+
+// The program as LIST shows it, then a line with the input bytes the board dropped.
+void writeProgram(const Basic& board, const std::string& path) {
+  if (path.empty()) return;
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    const std::string text = board.program().listing();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fprintf(f, "dropped %llu\n", static_cast<unsigned long long>(board.dropped()));
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+void runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::string& programFile) {
   std::string pending;
   Basic board(options, [&pending](std::string_view s) {
     if (pending.size() + s.size() <= kMaxPending) pending.append(s);
@@ -45,8 +61,14 @@ void runBoard(Pty& pty, const BoardOptions& options, int stopFd) {
     std::array<pollfd, 3> fds{{{pty.master(), static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
                                {pty.closeWatch(), POLLIN, 0},
                                {stopFd, POLLIN, 0}}};
-    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
-    if (fds[2].revents) return;
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+      writeProgram(board, programFile);
+      return;
+    }
+    if (fds[2].revents) {
+      writeProgram(board, programFile);
+      return;
+    }
     // A close is taken before the reads: what comes after it is for the next user of
     // the device, not for a transfer whose peer has left.
     if (fds[1].revents & POLLIN) {

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::printf("quillet-sim: device at %s\n", pty.slavePath().c_str());
     if (link) std::printf("quillet-sim: link %s -> %s\n", o.link.c_str(), pty.slavePath().c_str());
     std::fflush(stdout);
-    runBoard(pty, o.board, stopFd);
+    runBoard(pty, o.board, stopFd, o.programFile);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillet-sim: %s\n", e.what());
     return 1;
