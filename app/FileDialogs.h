@@ -1,5 +1,6 @@
 // The four file dialogs of the main window.
 #pragma once
+#include <QFont>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ enum class FileDialog {
 // The chosen path, or nothing when cancelled.
 std::optional<std::string> AskFileName(QWidget* parent, FileDialog which);
 
-// Tests answer the dialogs through this hook instead of a window.
+// Tests answer the dialogs through these hooks instead of a window.
 inline std::function<std::optional<std::string>(FileDialog)> FileDialogAnswer;
+inline std::function<std::optional<QFont>()> FontDialogAnswer;
 
 }  // namespace quillet

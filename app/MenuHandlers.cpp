@@ -99,7 +99,7 @@ void TForm1::MenuItem8Click() {
 }
 
 void TForm1::MenuItem5Click() {
-  const std::optional<QFont> chosen = AskScreenFont(this, ScreenFont);
+  const std::optional<QFont> chosen = FontDialogAnswer ? FontDialogAnswer() : AskScreenFont(this, ScreenFont);
   if (!chosen) return;
   const QFont previous = ScreenFont;
   VTcursor->hide();
