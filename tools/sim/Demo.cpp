@@ -169,7 +169,8 @@ std::string demoPicture(int width, int height) {
   out += label(22, 4, "32", "PLOT");
   out += label(22, 30, "37", "MOVETO/DRAWTO frame, layer ") + std::to_string(width) + "x" +
          std::to_string(height);
-  out += cursorTo(24, 1) + "CLS clears the picture" + cursorTo(24, 1);
+  // The hint stands at the right so that the prompt on row 24 leaves it whole.
+  out += cursorTo(24, 57) + "(CLS clears the picture)" + cursorTo(24, 1);
   return out;
 }
 
