@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::uint8_t kESC = 27;
 
+bool IsParameterByte(std::uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == ';' || ch == '?'; }
+
 bool Is(ParamText p, std::string_view s) {
   return p.size() == s.size() && std::equal(p.begin(), p.end(), s.begin(),
                                             [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
@@ -39,10 +41,26 @@ std::span<const std::uint8_t> EscapeInterpreter::EscapeInput(std::uint8_t ch) {
   if (length_ == 1) return {};
   if (length_ > kMaxSequence) return Reject();
   if (buffer_[1] != '[') return TwoByte(ch) ? Accept() : Reject();
-  if (length_ == 2) return {};
-  if ((ch >= '0' && ch <= '9') || ch == ';' || ch == '?') return {};
+  if (length_ == 2) {
+    question_ = false;
+    return {};
+  }
+  if (IsParameterByte(ch)) {
+    question_ = question_ || ch == '?';
+    return {};
+  }
   const ParamText p(buffer_.data() + 2, length_ - 3);
   return ControlSequence(ch, p) ? Accept() : Reject();
+}
+
+std::size_t EscapeInterpreter::CollectParameters(std::span<const std::uint8_t> bytes) {
+  if (!inEscape_ || length_ < 2 || buffer_[1] != '[') return 0;
+  std::size_t k = 0;
+  while (k < bytes.size() && length_ < kMaxSequence && IsParameterByte(bytes[k])) {
+    question_ = question_ || bytes[k] == '?';
+    buffer_[length_++] = bytes[k++];
+  }
+  return k;
 }
 
 std::span<const std::uint8_t> EscapeInterpreter::Accept() {
@@ -50,7 +68,7 @@ std::span<const std::uint8_t> EscapeInterpreter::Accept() {
     WriteDiagLine("PASS: <ESC>", std::span<const std::uint8_t>(buffer_.data() + 1, length_ - 1));
   length_ = 0;
   inEscape_ = false;
-  LastEscSeqTime.store(NowMs());
+  LastEscSeqTime.store(stampNow_ != nullptr ? *stampNow_ : NowMs());
   return {};
 }
 
@@ -182,11 +200,17 @@ bool EscapeInterpreter::ControlSequence(std::uint8_t final, ParamText p) {
 }
 
 bool EscapeInterpreter::SelectRendition(ParamText p) {
-  static constexpr std::uint8_t kZero[] = {'0'};
-  if (p.empty()) p = ParamText(kZero);
-  if (ParamCount(p) < 0) return false;
+  if (question_) return false;  // the count would be -1
+  // One pass over the fields; an empty P reads as "0", an empty field or one
+  // that does not fit 32 bits as 0.
   TextLayer& t = text_;
-  ForEachParamValue(p, [&t](std::int32_t v) {
+  std::int64_t v = 0;
+  for (std::size_t i = 0; i <= p.size(); ++i) {
+    if (i < p.size() && p[i] != ';') {
+      if (v <= std::numeric_limits<std::int32_t>::max()) v = v * 10 + (p[i] - '0');
+      continue;
+    }
+    if (v > std::numeric_limits<std::int32_t>::max()) v = 0;
     if (v == 0) {
       t.DimAttr = false;
       t.ReverseAttr = false;
@@ -202,15 +226,16 @@ bool EscapeInterpreter::SelectRendition(ParamText p) {
     } else if (v == 7) {
       t.ReverseAttr = true;
     } else if (v >= 30 && v <= 37) {
-      t.CurrentForeground = v - 30;
+      t.CurrentForeground = static_cast<int>(v) - 30;
     } else if (v == 39) {
       t.CurrentForeground = t.DefaultForeground;
     } else if (v >= 40 && v <= 47) {
-      t.CurrentBackground = v - 40;
+      t.CurrentBackground = static_cast<int>(v) - 40;
     } else if (v == 49) {
       t.CurrentBackground = t.DefaultBackground;
     }
-  });
+    v = 0;
+  }
   return true;
 }
 

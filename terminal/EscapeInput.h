@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "Clock.h"
 #include "DeviceReplies.h"
 #include "EscParams.h"
 #include "TextLayer.h"
@@ -20,6 +21,14 @@ class EscapeInterpreter {
   std::span<const std::uint8_t> EscapeInput(std::uint8_t ch);
 
   bool InEscape() const { return inEscape_; }
+  // Takes parameter bytes (digits, ";", "?") of a control sequence being
+  // collected, as EscapeInput would, up to the first other byte or the length
+  // limit; returns how many were taken (none hands anything on).
+  std::size_t CollectParameters(std::span<const std::uint8_t> bytes);
+
+  // While set, accepted sequences are stamped with *now instead of a fresh clock
+  // reading; the drain keeps it within a batch of the real time.
+  void StampWith(const Stamp* now) { stampNow_ = now; }
   std::span<const std::uint8_t> EscBuffer() const { return {buffer_.data(), length_}; }
 
   // Mouse reporting, one flag per hex digit: 0x0001 ?9, 0x0010 ?1000 (low byte),
@@ -50,7 +59,9 @@ class EscapeInterpreter {
   bool inEscape_ = false;
   std::array<std::uint8_t, 256> buffer_{};  // EscBuffer, ESC first
   std::size_t length_ = 0;
+  bool question_ = false;  // a "?" among the parameters
   std::uint8_t single_ = 0;
+  const Stamp* stampNow_ = nullptr;
 };
 
 }  // namespace quillet

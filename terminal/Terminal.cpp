@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint8_t kENQ = 5, kLF = 10, kCR = 13, kDLE = 16, kESC = 27;
 constexpr std::uint8_t kACK[] = {6};
-// Bytes taken from RxRing per step; the clock is read between steps.
+// Bytes taken from RxRing per step, and handled per reading of the clock.
 constexpr std::uint32_t kDrainBatch = 4096;
 
 // Bytes that pass both interpreters unchanged while neither collects anything:
@@ -48,16 +48,32 @@ std::size_t Terminal::Receive(std::span<const std::uint8_t> bytes) { return Take
 
 std::size_t Terminal::Take(std::span<const std::uint8_t> bytes, const Stamp* tickStart) {
   const std::size_t n = bytes.size();
-  std::size_t i = 0;
+  Stamp now = NowMs();
+  Escape.StampWith(&now);
+  std::size_t i = 0, nextClock = kDrainBatch;
+  std::size_t stop = n;
   while (i < n) {
+    if (i >= nextClock) {
+      now = NowMs();
+      nextClock = i + kDrainBatch;
+    }
     if (XModemArmMs == 0 && PlainText()) {
       // A run that both interpreters would hand on byte for byte goes to the text
       // layer in one call.
       std::size_t j = i;
-      while (j < n && kPlainByte[bytes[j]]) ++j;
+      const std::size_t end = std::min(n, nextClock);
+      while (j < end && kPlainByte[bytes[j]]) ++j;
       if (j > i) {
         Text.PutText(bytes.subspan(i, j - i));
         i = j;
+        continue;
+      }
+    }
+    if (XModemArmMs == 0 && Escape.InEscape()) {
+      // Parameter digits of a sequence: nothing to hand on, nothing to watch.
+      const std::size_t k = Escape.CollectParameters(bytes.subspan(i, std::min(n, nextClock) - i));
+      if (k > 0) {
+        i += k;
         continue;
       }
     }
@@ -69,12 +85,22 @@ std::size_t Terminal::Take(std::span<const std::uint8_t> bytes, const Stamp* tic
       FeedByte(b);
       commandDone = b == kCR && Gfx.SkipNextLF();
     }
-    if (XModemArmMs != 0 && Watch(b)) return i;
+    if (XModemArmMs != 0 && Watch(b)) {
+      stop = i;
+      break;
+    }
     // A graphics command (a fill, a wide line) may take long: the clock is looked
     // at after each one, as the drain does before each byte.
-    if (commandDone && tickStart != nullptr && ElapsedMs(*tickStart) >= kDrainLimitMs) return i;
+    if (commandDone) {
+      now = NowMs();
+      if (tickStart != nullptr && now - *tickStart >= kDrainLimitMs) {
+        stop = i;
+        break;
+      }
+    }
   }
-  return n;
+  Escape.StampWith(nullptr);
+  return stop;
 }
 
 // True when an XModem start line was seen: the drain stops after this byte.

@@ -142,26 +142,49 @@ void TextLayer::PutText(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   const CellPaint bits = GlyphBits() | kPaintGlyph;
   const CellPaint blank = (bits & kPaintUnderline) ? (bits | (CellPaint{0x20} << 48)) : FillPaint(PaperOf(bits));
+  auto paint = [&](std::uint8_t ch) { return BlankGlyph(ch) ? blank : (bits | (CellPaint{ch} << 48)); };
   bool logging = sink_ != nullptr && sink_->LoggingOn();
-  for (const std::uint8_t ch : bytes) {
+  const std::uint8_t* p = bytes.data();
+  const std::uint8_t* const end = p + bytes.size();
+  while (p < end) {
+    const std::uint8_t ch = *p;
     if (ch < 0x20) {
       PutChar(ch);
+      ++p;
       logging = sink_ != nullptr && sink_->LoggingOn();
       continue;
     }
     if (CursorCol > Columns) Wrap();
-    if (InsertMode && CursorCol < Columns) ShiftLine(CursorCol, Columns, CursorRow, +1);
-    RowCells& r = RowAt(CursorRow);
-    const auto at = static_cast<std::size_t>(CursorCol - 1);
-    if (!RxBacklogHigh) r.paint[at] = BlankGlyph(ch) ? blank : (bits | (CellPaint{ch} << 48));
-    r.text[at] = TextByte(ch);
-    ++CursorCol;
     CursorMoved = true;
-    LastShownChar = ch;
-    if (logging && ch <= 0x7E) {
-      sink_->LogChar(ch);
-      logging = sink_->LoggingOn();  // a write error stops logging
+    if (InsertMode || logging) {
+      // One character at a time, as PutChar does it.
+      if (InsertMode && CursorCol < Columns) ShiftLine(CursorCol, Columns, CursorRow, +1);
+      RowCells& r = RowAt(CursorRow);
+      const auto at = static_cast<std::size_t>(CursorCol - 1);
+      if (!RxBacklogHigh) r.paint[at] = paint(ch);
+      r.text[at] = TextByte(ch);
+      ++CursorCol;
+      LastShownChar = ch;
+      ++p;
+      if (logging && ch <= 0x7E) {
+        sink_->LogChar(ch);
+        logging = sink_->LoggingOn();  // a write error stops logging
+      }
+      continue;
     }
+    // The printable bytes that fit on this row, in one go.
+    RowCells& r = RowAt(CursorRow);
+    const auto col = static_cast<std::size_t>(CursorCol - 1);
+    const std::uint8_t* const limit = p + std::min<std::size_t>(Columns - col, static_cast<std::size_t>(end - p));
+    const std::uint8_t* q = p;
+    while (q < limit && *q >= 0x20) ++q;
+    const auto k = static_cast<std::size_t>(q - p);
+    if (!RxBacklogHigh)
+      for (std::size_t i = 0; i < k; ++i) r.paint[col + i] = paint(p[i]);
+    for (std::size_t i = 0; i < k; ++i) r.text[col + i] = TextByte(p[i]);
+    CursorCol += static_cast<int>(k);
+    LastShownChar = q[-1];
+    p = q;
   }
   pending_ = true;
 }

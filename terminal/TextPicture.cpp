@@ -8,7 +8,7 @@
 namespace quillet {
 
 namespace {
-std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+constexpr int kMoveGain = 48;  // cells a strip move must save
 
 int Matches(const std::array<CellPaint, TextLayer::Columns>& a,
             const std::array<CellPaint, TextLayer::Columns>& b) {
@@ -74,7 +74,9 @@ void TextLayer::MoveStrips() {
     if (s < 0 || s == r) continue;
     const auto& here = shown_[static_cast<std::size_t>(r)];
     if (here == rec.paint) continue;
-    if (Matches(shown_[static_cast<std::size_t>(s)], rec.paint) > Matches(here, rec.paint)) {
+    // Moving a strip costs about as much as painting most of its cells, so only
+    // a strip that still shows (nearly) the whole row is worth it.
+    if (Matches(shown_[static_cast<std::size_t>(s)], rec.paint) >= Matches(here, rec.paint) + kMoveGain) {
       source[static_cast<std::size_t>(r)] = s;
       any = true;
     }
@@ -109,6 +111,22 @@ void TextLayer::MoveStrips() {
   }
 }
 
+namespace {
+
+// Line by line, left to right over the strip's changed cells.  W is the cell
+// width when it is one of the common ones, so that each copy is a fixed-size move.
+template <int W>
+void PaintLines(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight, const int* xs,
+                const std::uint32_t* const* glyphs, int n) {
+  const std::size_t cw = W > 0 ? W : static_cast<std::size_t>(cellWidth);
+  for (int y = 0; y < cellHeight; ++y, line += stride) {
+    const std::size_t from = static_cast<std::size_t>(y) * cw;
+    for (int j = 0; j < n; ++j) std::memcpy(line + xs[j], glyphs[j] + from, cw * sizeof(std::uint32_t));
+  }
+}
+
+}  // namespace
+
 void TextLayer::PaintStrip(int strip, std::uint32_t* bits, std::size_t stride) {
   RowCells& rec = rows_[order_[static_cast<std::size_t>(strip)]];
   auto& shown = shown_[static_cast<std::size_t>(strip)];
@@ -116,47 +134,27 @@ void TextLayer::PaintStrip(int strip, std::uint32_t* bits, std::size_t stride) {
   if (shown == rec.paint) return;
   const int cw = CellWidth, ch = CellHeight;
   glyphs_.MakeRoom(Columns);  // keeps every glyph pointer of this strip valid
-  // First the list of cells to paint, then the pixels line by line, left to right.
-  struct Job {
-    int x;
-    int cells;  // > 1 only for a run of equal fills
-    const std::uint32_t* glyph;  // nullptr: fill with colour
-    std::uint32_t colour;
-  };
-  std::array<Job, Columns> jobs;
+  // Plain fills come from the cache too: one fixed-size copy per cell line is
+  // cheaper than filling runs of varying length.
+  std::array<int, Columns> xs;
+  std::array<const std::uint32_t*, Columns> glyphs;
   int n = 0;
-  for (int c = 0; c < Columns;) {
-    const CellPaint want = rec.paint[static_cast<std::size_t>(c)];
-    if (shown[static_cast<std::size_t>(c)] == want) {
-      ++c;
-      continue;
-    }
-    if (HasGlyph(want)) {
-      jobs[static_cast<std::size_t>(n++)] = {c * cw, 1, glyphs_.Glyph(want), 0};
-      shown[static_cast<std::size_t>(c)] = want;
-      ++c;
-      continue;
-    }
-    int end = c;
-    while (end < Columns && rec.paint[static_cast<std::size_t>(end)] == want &&
-           shown[static_cast<std::size_t>(end)] != want) {
-      shown[static_cast<std::size_t>(end)] = want;
-      ++end;
-    }
-    jobs[static_cast<std::size_t>(n++)] = {c * cw, end - c, nullptr, Opaque(PaperOf(want))};
-    c = end;
+  for (std::size_t c = 0; c < Columns; ++c) {
+    const CellPaint want = rec.paint[c];
+    if (shown[c] == want) continue;
+    shown[c] = want;
+    xs[static_cast<std::size_t>(n)] = static_cast<int>(c) * cw;
+    glyphs[static_cast<std::size_t>(n)] = glyphs_.Glyph(want);
+    ++n;
   }
   std::uint32_t* line = bits + stride * static_cast<std::size_t>(strip * ch);
-  const std::size_t glyphLineBytes = static_cast<std::size_t>(cw) * 4;
-  for (int y = 0; y < ch; ++y, line += stride) {
-    for (int j = 0; j < n; ++j) {
-      const Job& job = jobs[static_cast<std::size_t>(j)];
-      if (job.glyph != nullptr) {
-        std::memcpy(line + job.x, job.glyph + static_cast<std::size_t>(y * cw), glyphLineBytes);
-      } else {
-        std::fill_n(line + job.x, job.cells * cw, job.colour);
-      }
-    }
+  switch (cw) {
+    case 8: PaintLines<8>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
+    case 9: PaintLines<9>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
+    case 10: PaintLines<10>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
+    case 12: PaintLines<12>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
+    case 16: PaintLines<16>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
+    default: PaintLines<0>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
   }
   dirtyRows_.set(static_cast<std::size_t>(strip));
 }
