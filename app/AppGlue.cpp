@@ -53,9 +53,9 @@ Settings Loaded;  // what the settings file said (or the defaults)
 
 int PointsFromFont(const QFont& f) {
   if (f.pointSize() > 0) return f.pointSize();
-  // A pixel-sized font: convert at the screen's resolution (96 dpi gives 16 px = 12 pt).
-  const double dpi = qApp ? QFontMetricsF(f).fontDpi() : 96.0;
-  return std::max(1, static_cast<int>(f.pixelSize() * 72.0 / dpi + 0.5));
+  // A pixel-sized font (the built-in 16 px one): Qt's point size at 96 dpi, so that
+  // the default reads back as the same font on any screen.
+  return std::max(1, (f.pixelSize() * 72 + 48) / 96);
 }
 
 }  // namespace
@@ -65,6 +65,7 @@ void LoadStartupSettings(TForm1& form) {
   SerialSettings.Port = Loaded.Port;
   SerialSettings.Baud = Loaded.Baud;
   SerialSettings.Frame = Loaded.Frame;
+  // "Monospace" at 12 points is the built-in 16-pixel font.
   if (!Loaded.FontName.empty() && (Loaded.FontName != "Monospace" || Loaded.FontSize != 12)) {
     QFont f(QString::fromStdString(Loaded.FontName));
     f.setStyleHint(QFont::TypeWriter);

@@ -199,3 +199,47 @@ TEST_F(MainWindow, FullResetFromTheMenuClearsModesAndRings) {
 
 }  // namespace
 }  // namespace quillet::testing
+
+namespace quillet::testing {
+namespace {
+
+using Restart = AppFixture;
+
+TEST_F(Restart, SettingsAndPaletteSurviveARestart) {
+  const int cw = form_->CellWidth, ch = form_->CellHeight;
+  form_->Popup->MenuItem6B->trigger();  // Green
+  form_->Popup->MenuItem7C->trigger();  // bright #2
+  Palette[4] = 0x123456;
+  SerialSettings = {"/dev/ttyUSB7", 57600, "7-E-1"};
+  form_->close();
+  form_.reset();
+  Palette = DefaultPalette;
+  SerialSettings = {};
+  form_ = std::make_unique<TForm1>();
+  EXPECT_EQ(form_->CellWidth, cw);
+  EXPECT_EQ(form_->CellHeight, ch);
+  EXPECT_EQ(form_->Term.Text.DefaultForeground, 2);
+  EXPECT_EQ(form_->Term.Text.DimMode, 2);
+  EXPECT_TRUE(form_->Popup->MenuItem6B->isChecked());
+  EXPECT_TRUE(form_->Popup->MenuItem7C->isChecked());
+  EXPECT_EQ(Palette[4], 0x123456u);
+  EXPECT_EQ(SerialSettings.Port, "/dev/ttyUSB7");
+  EXPECT_EQ(SerialSettings.Baud, 57600);
+  EXPECT_EQ(SerialSettings.Frame, "7-E-1");
+}
+
+TEST_F(Restart, ClosingDuringATransferEndsTheTransferFirst) {
+  ConnectPty();
+  form_->Term.XModemSaveActive = form_->Term.XModemStartRequest = true;
+  QTimer::singleShot(200, form_.get(), [this] { form_->close(); });
+  form_->Timer3Timer();  // the transfer waits for the device, processing events
+  EXPECT_FALSE(form_->Term.XModemSaveActive);
+  EXPECT_TRUE(form_->Destroyed);
+  // The terminal asked for the program (NAK) and then cancelled (CAN) without closing
+  // the window under the transfer.
+  const std::string sent = ReadDevice(200);
+  EXPECT_EQ(sent.substr(0, 1), "\x15");
+}
+
+}  // namespace
+}  // namespace quillet::testing
