@@ -95,7 +95,8 @@ void AppKeyboard::ShowBellVolumePanel(const std::string& caption, int ms) {
 
 void AppKeyboard::ClosePort() { quillet::ClosePort(); }
 void AppKeyboard::ConnectAction() {
-  if (getenv("QDBG")) fprintf(stderr, "connect action\n"); form_.MenuItem1AClick(false); }
+  form_.MenuItem1AClick(false);
+}
 
 bool AppKeyboard::ToggleDoubleBuffering() {
   form_.DoubleBuffered = !form_.DoubleBuffered;
