@@ -1,6 +1,5 @@
 #include "ScreenWidgets.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -36,44 +35,6 @@ void FrameShape::paintEvent(QPaintEvent*) {
   pen.setJoinStyle(Qt::MiterJoin);
   p.setPen(pen);
   p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-}
-
-TerminalPanel::TerminalPanel(QWidget* parent, const char* name, MouseHandlers* handlers)
-    : QWidget(parent), handlers_(handlers) {
-  setObjectName(name);
-  setMouseTracking(true);
-}
-
-void TerminalPanel::mousePressEvent(QMouseEvent* e) {
-  if (handlers_->Down) handlers_->Down(this, e);
-  QWidget::mousePressEvent(e);
-}
-void TerminalPanel::mouseReleaseEvent(QMouseEvent* e) {
-  if (handlers_->Up) handlers_->Up(this, e);
-  QWidget::mouseReleaseEvent(e);
-}
-void TerminalPanel::mouseMoveEvent(QMouseEvent* e) {
-  if (handlers_->Move) handlers_->Move(this, e);
-  QWidget::mouseMoveEvent(e);
-}
-
-CursorLabel::CursorLabel(QWidget* parent, const char* name, MouseHandlers* handlers)
-    : QLabel(parent), handlers_(handlers) {
-  setObjectName(name);
-  setMouseTracking(true);
-}
-
-void CursorLabel::mousePressEvent(QMouseEvent* e) {
-  if (handlers_->Down) handlers_->Down(this, e);
-  QLabel::mousePressEvent(e);
-}
-void CursorLabel::mouseReleaseEvent(QMouseEvent* e) {
-  if (handlers_->Up) handlers_->Up(this, e);
-  QLabel::mouseReleaseEvent(e);
-}
-void CursorLabel::mouseMoveEvent(QMouseEvent* e) {
-  if (handlers_->Move) handlers_->Move(this, e);
-  QLabel::mouseMoveEvent(e);
 }
 
 void SetLabelBackground(QLabel* label, QColor colour) {

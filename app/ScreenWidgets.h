@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QWidget>
 #include <functional>
 
@@ -42,31 +43,33 @@ struct MouseHandlers {
   std::function<void(QWidget* source, QMouseEvent*)> Down, Up, Move;
 };
 
-class TerminalPanel : public QWidget {
+// A widget that hands its mouse events to the window's handlers.
+template <class Base>
+class MouseForwarding : public Base {
  public:
-  TerminalPanel(QWidget* parent, const char* name, MouseHandlers* handlers);
+  MouseForwarding(QWidget* parent, const char* name, MouseHandlers* handlers)
+      : Base(parent), handlers_(handlers) {
+    this->setObjectName(name);
+    this->setMouseTracking(true);
+  }
 
  protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override { Forward(handlers_->Down, e, &Base::mousePressEvent); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Forward(handlers_->Up, e, &Base::mouseReleaseEvent); }
+  void mouseMoveEvent(QMouseEvent* e) override { Forward(handlers_->Move, e, &Base::mouseMoveEvent); }
 
  private:
+  using Handler = std::function<void(QWidget*, QMouseEvent*)>;
+  void Forward(const Handler& h, QMouseEvent* e, void (Base::*next)(QMouseEvent*)) {
+    if (h) h(this, e);
+    (this->*next)(e);
+  }
   MouseHandlers* handlers_;
 };
 
-class CursorLabel : public QLabel {
- public:
-  CursorLabel(QWidget* parent, const char* name, MouseHandlers* handlers);
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-
- private:
-  MouseHandlers* handlers_;
-};
+// Panel1: the terminal area that takes the mouse.  VTcursor: the cursor block.
+using TerminalPanel = MouseForwarding<QWidget>;
+using CursorLabel = MouseForwarding<QLabel>;
 
 // Background colour of a label; an invalid colour means "no colour of its own".
 void SetLabelBackground(QLabel* label, QColor colour);
