@@ -62,16 +62,19 @@ std::size_t Feeder::WriteSome(std::size_t max, int waitMs, std::uint64_t* refusa
 void Feeder::Send(const std::string& bytes) {
   pending_ += bytes;
   generated_ += bytes.size();
-  while (pending_.size() > pendingPos_) WriteSome(pending_.size() - pendingPos_, 50, nullptr);
+  // A receiver that stopped reading must not hang the benchmark.
+  const Seconds giveUp = Now() + 10;
+  while (pending_.size() > pendingPos_ && Now() < giveUp) WriteSome(pending_.size() - pendingPos_, 50, nullptr);
 }
 
 FeedResult Feeder::Paced(double rate, double seconds) {
   FeedResult r;
   const auto total = static_cast<std::uint64_t>(std::llround(rate * seconds));
   const std::uint64_t start = written_;
-  const Seconds t0 = Now();
+  const Seconds t0 = Now(), giveUp = t0 + 2 * seconds + 5;  // a receiver that stopped reading
   while (written_ - start < total) {
     const Seconds t = Now();
+    if (t > giveUp) break;
     const auto due = std::min<std::uint64_t>(total, static_cast<std::uint64_t>((t - t0) * rate));
     const std::uint64_t done = written_ - start;
     if (due > done) {

@@ -147,6 +147,14 @@ bool QuilletRun::Connect(double timeout) {
   return false;
 }
 
+bool QuilletRun::Running() {
+  if (pid_ <= 0 || status_ >= 0) return false;
+  int st;
+  if (waitpid(pid_, &st, WNOHANG) != pid_) return true;
+  status_ = st;
+  return false;
+}
+
 bool QuilletRun::Stop(double timeout) {
   if (pid_ <= 0 || status_ >= 0) return status_ >= 0;
   kill(pid_, SIGTERM);

@@ -32,6 +32,7 @@ class QuilletRun {
   // SIGTERM, wait for the exit, read the stats file.  False when it had to be killed.
   bool Stop(double timeout);
   RunStats Stats() const;
+  bool Running();  // false once it has exited
 
   pid_t Pid() const { return pid_; }
   unsigned long Window() const { return window_; }

@@ -207,6 +207,11 @@ bool Session(const Options& o, bool paced) {
   const Seconds caughtUp =
       watching ? watch.WaitFor(ProbeRgb[ListingStream::ProbeColour(last.index)], last.writtenAt, 10) : -1;
   if (caughtUp < 0) SleepFor(2);  // no way to see it: give it the time it needs
+  if (!q.Running()) {
+    std::printf("  Quillet exited during the run (status %d; log: %s/quillet.log)\n", q.ExitStatus(), q.Dir().c_str());
+    Verdict(false);
+    return false;
+  }
   const double cpu = CpuSeconds(q.Pid()) - cpu0, xcpu = o.xvfb ? CpuSeconds(o.xvfb) - x0 : 0;
   const auto threads = ThreadsDelta(threads0, ThreadsCpu(q.Pid()));
   const long hwm = StatusKb(q.Pid(), "VmHWM");
@@ -256,7 +261,12 @@ bool Session(const Options& o, bool paced) {
     std::printf("  picture behind the stream (probe written -> seen on screen), %zu of %zu probes seen:\n",
                 lag.seen, lag.probes);
     std::printf("    median %.1f ms, 95%% %.1f ms, max %.1f ms", lag.medianMs, lag.p95Ms, lag.maxMs);
-    if (paced) std::printf("   target: about %.0f ms ... %s\n", LagTargetMs, Verdict(lag.seen > 0 && lag.p95Ms <= LagTargetMs));
+    // The figure includes the wait in the pty for the serial thread's next turn (up to
+    // about 20 ms) and the X server's copy, so "about 40 ms" is judged on the maximum with
+    // a quarter more.
+    if (paced)
+      std::printf("   target: about %.0f ms (max <= %.0f) ... %s\n", LagTargetMs, LagTargetMs * 1.25,
+                  Verdict(lag.seen == lag.probes && lag.maxMs <= LagTargetMs * 1.25));
     else std::printf("\n");
     if (caughtUp > 0) std::printf("    last probe seen %.1f ms after it was written\n", (caughtUp - last.writtenAt) * 1000);
     else std::printf("    the last probe never showed\n");

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Runs the end-to-end receive benchmark on an Xvfb of its own.
 #   bench/e2e/run.sh [BUILD_DIR] [benchmark options...]
 # BUILD_DIR defaults to build/ in the source tree; it must hold app/quillet and
@@ -16,8 +16,9 @@ fifo=$(mktemp -u /tmp/quillet-e2e-display.XXXXXX)
 mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -f "$fifo"' EXIT INT TERM
-read -r display <"$fifo"
+trap 'kill $xvfb 2>/dev/null; rm -f "$fifo"' EXIT
+trap 'exit 130' INT TERM
+read -r -t 20 display <"$fifo" || { echo "Xvfb did not start" >&2; exit 2; }
 rm -f "$fifo"
 
 echo "machine: $(nproc) CPUs, $(lscpu | sed -n 's/^Model name: *//p' | head -n1)"
