@@ -54,15 +54,22 @@ class MouseForwarding : public Base {
   }
 
  protected:
-  void mousePressEvent(QMouseEvent* e) override { Forward(handlers_->Down, e, &Base::mousePressEvent); }
-  void mouseReleaseEvent(QMouseEvent* e) override { Forward(handlers_->Up, e, &Base::mouseReleaseEvent); }
-  void mouseMoveEvent(QMouseEvent* e) override { Forward(handlers_->Move, e, &Base::mouseMoveEvent); }
+  void mousePressEvent(QMouseEvent* e) override {
+    Forward(handlers_->Down, e);
+    Base::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    Forward(handlers_->Up, e);
+    Base::mouseReleaseEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    Forward(handlers_->Move, e);
+    Base::mouseMoveEvent(e);
+  }
 
  private:
-  using Handler = std::function<void(QWidget*, QMouseEvent*)>;
-  void Forward(const Handler& h, QMouseEvent* e, void (Base::*next)(QMouseEvent*)) {
+  void Forward(const std::function<void(QWidget*, QMouseEvent*)>& h, QMouseEvent* e) {
     if (h) h(this, e);
-    (this->*next)(e);
   }
   MouseHandlers* handlers_;
 };
