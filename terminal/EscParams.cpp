@@ -1,18 +1,7 @@
 #include "EscParams.h"
 
-#include <limits>
 
 namespace quillet {
-
-std::optional<std::int32_t> SingleValue(ParamText p) {
-  std::int64_t v = 0;
-  for (const std::uint8_t c : p) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-    if (v > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::int32_t>(v);
-}
 
 int ParamCount(ParamText p) {
   if (p.empty()) return 0;

@@ -53,14 +53,23 @@ std::span<const std::uint8_t> EscapeInterpreter::EscapeInput(std::uint8_t ch) {
   return ControlSequence(ch, p) ? Accept() : Reject();
 }
 
-std::size_t EscapeInterpreter::CollectParameters(std::span<const std::uint8_t> bytes) {
-  if (!inEscape_ || length_ < 2 || buffer_[1] != '[') return 0;
+EscapeInterpreter::Run EscapeInterpreter::EscapeRun(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint8_t kENQ = 5;
   std::size_t k = 0;
-  while (k < bytes.size() && length_ < kMaxSequence && IsParameterByte(bytes[k])) {
-    question_ = question_ || bytes[k] == '?';
-    buffer_[length_++] = bytes[k++];
+  while (k < bytes.size()) {
+    const std::uint8_t ch = bytes[k];
+    if (ch == kENQ || (!inEscape_ && ch != kESC)) break;
+    ++k;
+    if (length_ >= 2 && length_ < kMaxSequence && buffer_[1] == '[' && IsParameterByte(ch)) {
+      // Parameter bytes: collected, nothing else happens.
+      question_ = question_ || ch == '?';
+      buffer_[length_++] = ch;
+      continue;
+    }
+    const std::span<const std::uint8_t> out = EscapeInput(ch);
+    if (!out.empty() || !inEscape_) return {k, out};
   }
-  return k;
+  return {k, {}};
 }
 
 std::span<const std::uint8_t> EscapeInterpreter::Accept() {
@@ -116,12 +125,11 @@ bool EscapeInterpreter::ControlSequence(std::uint8_t final, ParamText p) {
       return true;
     case 'H':
     case 'f': {
-      const int count = ParamCount(p);
+      std::int32_t v1 = 0, v2 = 0;
+      const int count = question_ ? -1 : CountAndFirstTwo(p, v1, v2);
       if (count < 0 || count > 2) return false;
-      int r = 1, c = 1;
-      if (count >= 1) r = std::max(ParamValue(p, 1), 1);
-      if (count == 2) c = std::max(ParamValue(p, 2), 1);
-      t.SetCursor(c, r);
+      // A missing or zero value is 1; with count 1 the column is 1.
+      t.SetCursor(count == 2 ? std::max(v2, 1) : 1, std::max(v1, 1));
       return true;
     }
     case 'J':
@@ -174,14 +182,15 @@ bool EscapeInterpreter::ControlSequence(std::uint8_t final, ParamText p) {
       ReportCursor();
       return true;
     case 'r': {
-      const int count = ParamCount(p);
+      std::int32_t v1 = 0, v2 = 0;
+      const int count = question_ ? -1 : CountAndFirstTwo(p, v1, v2);
       if (count != 0 && count != 2) return false;
       if (count == 0) {
         t.ScrollTop = 1;
         t.ScrollBottom = TextLayer::Rows;
       } else {
-        const int tp = std::max(ParamValue(p, 1), 1);
-        const int bt = std::min(ParamValue(p, 2), TextLayer::Rows);
+        const int tp = std::max(v1, 1);
+        const int bt = std::min(v2, TextLayer::Rows);
         if (tp < bt) {
           t.ScrollTop = tp;
           t.ScrollBottom = bt;

@@ -21,10 +21,14 @@ class EscapeInterpreter {
   std::span<const std::uint8_t> EscapeInput(std::uint8_t ch);
 
   bool InEscape() const { return inEscape_; }
-  // Takes parameter bytes (digits, ";", "?") of a control sequence being
-  // collected, as EscapeInput would, up to the first other byte or the length
-  // limit; returns how many were taken (none hands anything on).
-  std::size_t CollectParameters(std::span<const std::uint8_t> bytes);
+  // EscapeInput over a run of bytes while a sequence is being collected (or the
+  // run starts with ESC): stops after the byte that ends a sequence, with what
+  // that byte hands on, and before any ENQ (the drain answers those).
+  struct Run {
+    std::size_t taken;
+    std::span<const std::uint8_t> handedOn;  // valid until the next call
+  };
+  Run EscapeRun(std::span<const std::uint8_t> bytes);
 
   // While set, accepted sequences are stamped with *now instead of a fresh clock
   // reading; the drain keeps it within a batch of the real time.

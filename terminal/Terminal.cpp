@@ -50,6 +50,12 @@ std::size_t Terminal::Take(std::span<const std::uint8_t> bytes, const Stamp* tic
   const std::size_t n = bytes.size();
   Stamp now = NowMs();
   Escape.StampWith(&now);
+  // A graphics command (a fill, a wide line) may take long: the clock is looked
+  // at after each one, as the drain does before each byte.
+  auto timeUp = [&] {
+    now = NowMs();
+    return tickStart != nullptr && now - *tickStart >= kDrainLimitMs;
+  };
   std::size_t i = 0, nextClock = kDrainBatch;
   std::size_t stop = n;
   while (i < n) {
@@ -57,46 +63,45 @@ std::size_t Terminal::Take(std::span<const std::uint8_t> bytes, const Stamp* tic
       now = NowMs();
       nextClock = i + kDrainBatch;
     }
-    if (XModemArmMs == 0 && PlainText()) {
+    const std::size_t end = std::min(n, nextClock);
+    if (XModemArmMs == 0 && PlainText() && kPlainByte[bytes[i]]) {
       // A run that both interpreters would hand on byte for byte goes to the text
       // layer in one call.
-      std::size_t j = i;
-      const std::size_t end = std::min(n, nextClock);
+      std::size_t j = i + 1;
       while (j < end && kPlainByte[bytes[j]]) ++j;
-      if (j > i) {
-        Text.PutText(bytes.subspan(i, j - i));
-        i = j;
-        continue;
-      }
+      Text.PutText(bytes.subspan(i, j - i));
+      i = j;
+      continue;
     }
-    if (XModemArmMs == 0 && Escape.InEscape()) {
-      // Parameter digits of a sequence: nothing to hand on, nothing to watch.
-      const std::size_t k = Escape.CollectParameters(bytes.subspan(i, std::min(n, nextClock) - i));
-      if (k > 0) {
-        i += k;
+    if (XModemArmMs == 0 && (Escape.InEscape() || bytes[i] == kESC)) {
+      // A sequence: its bytes hand nothing on unless it is rejected.
+      const EscapeInterpreter::Run run = Escape.EscapeRun(bytes.subspan(i, end - i));
+      if (run.taken > 0) {
+        i += run.taken;
+        if (!run.handedOn.empty()) {
+          for (const std::uint8_t c : run.handedOn)
+            for (const std::uint8_t d : Gfx.GraphicsInput(c)) Text.PutChar(d);
+          if (Gfx.SkipNextLF() && timeUp()) {
+            stop = i;
+            break;
+          }
+        }
         continue;
       }
     }
     const std::uint8_t b = bytes[i++];
-    bool commandDone = false;
     if (b == kENQ) {
       if (replies_ != nullptr) replies_->Reply(std::string_view(reinterpret_cast<const char*>(kACK), 1));
     } else {
       FeedByte(b);
-      commandDone = b == kCR && Gfx.SkipNextLF();
     }
     if (XModemArmMs != 0 && Watch(b)) {
       stop = i;
       break;
     }
-    // A graphics command (a fill, a wide line) may take long: the clock is looked
-    // at after each one, as the drain does before each byte.
-    if (commandDone) {
-      now = NowMs();
-      if (tickStart != nullptr && now - *tickStart >= kDrainLimitMs) {
-        stop = i;
-        break;
-      }
+    if (b == kCR && Gfx.SkipNextLF() && timeUp()) {
+      stop = i;
+      break;
     }
   }
   Escape.StampWith(nullptr);

@@ -27,6 +27,7 @@ void DefaultMessage(std::string_view text) { std::cerr << text << '\n'; }
 }  // namespace
 
 TextLayer::TextLayer() : messageHook_(DefaultMessage) {
+  blankRow_.fill(kPaintUnknown);
   for (int i = 0; i < Rows; ++i) {
     order_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     rows_[static_cast<std::size_t>(i)].paint.fill(FillPaint(PaletteRgb(0)));
@@ -199,8 +200,12 @@ void TextLayer::SetCursor(int col, int row) {
 // Areas
 
 void TextLayer::BlankCells(RowCells& r, int col1, int col2, CellPaint blank) {
-  std::fill(r.paint.begin() + (col1 - 1), r.paint.begin() + col2, blank);
-  std::fill(r.text.begin() + (col1 - 1), r.text.begin() + col2, std::uint8_t{' '});
+  // Copied from a row of blanks kept for the current colour: erasing is frequent
+  // (every ESC[K, every scroll) and a block copy beats a loop of stores.
+  if (blank != blankRow_[0]) blankRow_.fill(blank);
+  const auto n = static_cast<std::size_t>(col2 - col1 + 1);
+  std::memcpy(r.paint.data() + (col1 - 1), blankRow_.data(), n * sizeof(CellPaint));
+  std::memset(r.text.data() + (col1 - 1), ' ', n);
 }
 
 void TextLayer::ClearArea(int col1, int row1, int col2, int row2) {

@@ -122,6 +122,7 @@ class TextLayer {
 
   std::array<RowCells, Rows> rows_;
   std::array<std::uint8_t, Rows> order_;  // screen row - 1 -> record
+  std::array<CellPaint, Columns> blankRow_;
   // What each strip of the picture holds right now.
   std::array<std::array<CellPaint, Columns>, Rows> shown_;
   bool pending_ = true;  // some record changed since the last Picture()
