@@ -60,8 +60,20 @@ EscapeInterpreter::Run EscapeInterpreter::EscapeRun(std::span<const std::uint8_t
     const std::uint8_t ch = bytes[k];
     if (ch == kENQ || (!inEscape_ && ch != kESC)) break;
     ++k;
+    // The common steps of EscapeInput without its call: the ESC that starts a
+    // sequence, the "[" after it, and parameter bytes.
+    if (!inEscape_) {
+      inEscape_ = true;
+      buffer_[0] = ch;
+      length_ = 1;
+      continue;
+    }
+    if (length_ == 1 && ch == '[') {
+      buffer_[length_++] = ch;
+      question_ = false;
+      continue;
+    }
     if (length_ >= 2 && length_ < kMaxSequence && buffer_[1] == '[' && IsParameterByte(ch)) {
-      // Parameter bytes: collected, nothing else happens.
       question_ = question_ || ch == '?';
       buffer_[length_++] = ch;
       continue;
@@ -77,7 +89,8 @@ std::span<const std::uint8_t> EscapeInterpreter::Accept() {
     WriteDiagLine("PASS: <ESC>", std::span<const std::uint8_t>(buffer_.data() + 1, length_ - 1));
   length_ = 0;
   inEscape_ = false;
-  LastEscSeqTime.store(stampNow_ != nullptr ? *stampNow_ : NowMs());
+  // Read on this thread only; release keeps the whole stamp without a locked store.
+  LastEscSeqTime.store(stampNow_ != nullptr ? *stampNow_ : NowMs(), std::memory_order_release);
   return {};
 }
 

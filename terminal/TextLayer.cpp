@@ -177,13 +177,18 @@ void TextLayer::PutText(std::span<const std::uint8_t> bytes) {
     RowCells& r = RowAt(CursorRow);
     const auto col = static_cast<std::size_t>(CursorCol - 1);
     const std::uint8_t* const limit = p + std::min<std::size_t>(Columns - col, static_cast<std::size_t>(end - p));
+    CellPaint* cellPaint = r.paint.data() + col;
+    std::uint8_t* cellText = r.text.data() + col;
     const std::uint8_t* q = p;
-    while (q < limit && *q >= 0x20) ++q;
-    const auto k = static_cast<std::size_t>(q - p);
-    if (!RxBacklogHigh)
-      for (std::size_t i = 0; i < k; ++i) r.paint[col + i] = paint(p[i]);
-    for (std::size_t i = 0; i < k; ++i) r.text[col + i] = TextByte(p[i]);
-    CursorCol += static_cast<int>(k);
+    if (RxBacklogHigh) {
+      for (; q < limit && *q >= 0x20; ++q) *cellText++ = *q <= 0x7E ? *q : '?';
+    } else {
+      for (; q < limit && *q >= 0x20; ++q) {
+        *cellPaint++ = paint(*q);
+        *cellText++ = *q <= 0x7E ? *q : '?';
+      }
+    }
+    CursorCol += static_cast<int>(q - p);
     LastShownChar = q[-1];
     p = q;
   }

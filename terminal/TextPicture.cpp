@@ -113,15 +113,16 @@ void TextLayer::MoveStrips() {
 
 namespace {
 
-// Line by line, left to right over the strip's changed cells.  W is the cell
+// Cell by cell over the strip's changed cells, each glyph read in one sweep.  W is the cell
 // width when it is one of the common ones, so that each copy is a fixed-size move.
 template <int W>
 void PaintLines(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight, const int* xs,
                 const std::uint32_t* const* glyphs, int n) {
   const std::size_t cw = W > 0 ? W : static_cast<std::size_t>(cellWidth);
-  for (int y = 0; y < cellHeight; ++y, line += stride) {
-    const std::size_t from = static_cast<std::size_t>(y) * cw;
-    for (int j = 0; j < n; ++j) std::memcpy(line + xs[j], glyphs[j] + from, cw * sizeof(std::uint32_t));
+  for (int j = 0; j < n; ++j) {
+    std::uint32_t* d = line + xs[j];
+    const std::uint32_t* src = glyphs[j];
+    for (int y = 0; y < cellHeight; ++y, d += stride, src += cw) std::memcpy(d, src, cw * sizeof(std::uint32_t));
   }
 }
 
