@@ -39,7 +39,7 @@ void Report(benchmark::State& state, std::size_t bytes) {
   state.counters["x400KB/s"] = benchmark::Counter(total / kTargetRate, benchmark::Counter::kIsRate);
 }
 
-void RunStream(benchmark::State& state, const std::string& stream) {
+void RunStream(benchmark::State& state, const std::string& stream, bool paint = true) {
   NoReplies replies;
   Terminal term(&replies);
   SetScreenFont(term);
@@ -47,7 +47,7 @@ void RunStream(benchmark::State& state, const std::string& stream) {
   for (auto _ : state) {
     for (std::size_t at = 0; at < stream.size(); at += kChunk) {
       term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
-      benchmark::DoNotOptimize(term.Text.Picture().constBits());
+      if (paint) benchmark::DoNotOptimize(term.Text.Picture().constBits());
       benchmark::DoNotOptimize(term.Graphics.TakeChanged());
     }
   }
@@ -57,6 +57,11 @@ void RunStream(benchmark::State& state, const std::string& stream) {
 void BM_Listing(benchmark::State& state) {
   static const std::string stream = ListingStream(8u << 20);
   RunStream(state, stream);
+}
+// The same without any painting: how the interpreters and cell records alone fare.
+void BM_ListingNoPicture(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunStream(state, stream, false);
 }
 void BM_Editor(benchmark::State& state) {
   static const std::string stream = EditorStream(8u << 20);
@@ -88,6 +93,7 @@ void BM_ListingThroughRxRing(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ListingNoPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Editor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Graphics)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ListingThroughRxRing)->Unit(benchmark::kMillisecond)->MinTime(2.0);

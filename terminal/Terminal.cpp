@@ -24,6 +24,8 @@ constexpr std::array<bool, 256> kPlainByte = [] {
   return t;
 }();
 
+constexpr std::uint32_t kNotPlain = (1u << kENQ) | (1u << kDLE) | (1u << kESC);
+
 bool Watched(std::uint8_t b) { return b == kLF || b == kCR || (b >= 32 && b <= 126); }
 
 }  // namespace
@@ -67,10 +69,7 @@ std::size_t Terminal::Take(std::span<const std::uint8_t> bytes, const Stamp* tic
     if (XModemArmMs == 0 && PlainText() && kPlainByte[bytes[i]]) {
       // A run that both interpreters would hand on byte for byte goes to the text
       // layer in one call.
-      std::size_t j = i + 1;
-      while (j < end && kPlainByte[bytes[j]]) ++j;
-      Text.PutText(bytes.subspan(i, j - i));
-      i = j;
+      i += Text.PutText(bytes.subspan(i, end - i), kNotPlain);
       continue;
     }
     if (XModemArmMs == 0 && (Escape.InEscape() || bytes[i] == kESC)) {

@@ -139,8 +139,8 @@ void TextLayer::PutChar(std::uint8_t ch) {
   if (loggable && sink_ != nullptr && sink_->LoggingOn()) sink_->LogChar(ch);
 }
 
-void TextLayer::PutText(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return;
+std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_t stopAt) {
+  if (bytes.empty()) return 0;
   const CellPaint bits = GlyphBits() | kPaintGlyph;
   const CellPaint blank = (bits & kPaintUnderline) ? (bits | (CellPaint{0x20} << 48)) : FillPaint(PaperOf(bits));
   auto paint = [&](std::uint8_t ch) { return BlankGlyph(ch) ? blank : (bits | (CellPaint{ch} << 48)); };
@@ -150,6 +150,7 @@ void TextLayer::PutText(std::span<const std::uint8_t> bytes) {
   while (p < end) {
     const std::uint8_t ch = *p;
     if (ch < 0x20) {
+      if ((stopAt >> ch) & 1) break;
       PutChar(ch);
       ++p;
       logging = sink_ != nullptr && sink_->LoggingOn();
@@ -193,6 +194,7 @@ void TextLayer::PutText(std::span<const std::uint8_t> bytes) {
     p = q;
   }
   pending_ = true;
+  return static_cast<std::size_t>(p - bytes.data());
 }
 
 void TextLayer::SetCursor(int col, int row) {

@@ -63,9 +63,10 @@ class TextLayer {
   // One character at the cursor: printable bytes 0x20..0xFF are drawn, control
   // codes act (BEL, BS, TAB, LF/VT/FF, CR), the other ones do nothing.
   void PutChar(std::uint8_t ch);
-  // PutChar for each byte of a run of bytes 0x20..0xFF, with the colour work
-  // done once for the run.  Other bytes are handed to PutChar one by one.
-  void PutText(std::span<const std::uint8_t> bytes);
+  // PutChar for each byte, with the colour work done once and the printable
+  // bytes of a row stored in one go.  Stops before the first control byte whose
+  // bit is set in stopAt (bit k for byte k < 0x20); returns how many were put.
+  std::size_t PutText(std::span<const std::uint8_t> bytes, std::uint32_t stopAt = 0);
   void DrawCell(int col, int row, std::uint8_t ch);
   // -1 keeps a coordinate; the others are clamped to 1..80 and 1..24.
   void SetCursor(int col, int row);
