@@ -301,6 +301,9 @@ void TForm1::closeEvent(QCloseEvent* e) {
 void TForm1::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
+  // No transfer, paste step or notice box may start while the window goes away.
+  Timer3->stop();
+  Timer4->stop();
   WriteRunStats(Term.Text);
   ShutdownSequence(*this);
   FadeOut();
