@@ -171,20 +171,15 @@ bool EscapeInterpreter::ControlSequence(std::uint8_t final, ParamText p) {
       return true;
     case 'L':
     case 'M':
-      if (top <= row && row <= bottom) {
-        // After Bottom - Row + 1 passes the area is blank: more change nothing.
-        const std::int64_t passes = std::min<std::int64_t>(n, bottom - row + 1);
-        for (std::int64_t i = 0; i < passes; ++i)
-          t.ScrollArea(1, row, TextLayer::Columns, bottom, final == 'L' ? -1 : +1);
-      }
+      // n passes of ScrollArea, done at once: past Bottom - Row + 1 of them the
+      // area is blank and more change nothing.
+      if (top <= row && row <= bottom) t.ScrollArea(1, row, TextLayer::Columns, bottom, final == 'L' ? -1 : +1, n);
       return true;
     case 'P':
-    case '@': {
-      // Cells Col..80 (Col 81 acts on cell 80): after that many passes all are blank.
-      const std::int64_t passes = std::min<std::int64_t>(n, TextLayer::Columns + 1 - std::min(col, TextLayer::Columns));
-      for (std::int64_t i = 0; i < passes; ++i) t.ShiftLine(col, TextLayer::Columns, row, final == 'P' ? -1 : +1);
+    case '@':
+      // n passes of ShiftLine over Col..80 (Col 81 acts on cell 80), likewise.
+      t.ShiftLine(col, TextLayer::Columns, row, final == 'P' ? -1 : +1, n);
       return true;
-    }
     case 'X':
       t.ClearArea(col, row, Saturated(std::min<std::int64_t>(col + n - 1, TextLayer::Columns)), row);
       return true;

@@ -227,7 +227,7 @@ void TextLayer::ClearArea(int col1, int row1, int col2, int row2) {
   pending_ = true;
 }
 
-void TextLayer::ScrollArea(int left, int top, int right, int bottom, int dir) {
+void TextLayer::ScrollArea(int left, int top, int right, int bottom, int dir, std::int64_t count) {
   if (dir != 1 && dir != -1) {
     messageHook_("invalid area scroll value (+1,-1 required)");
     return;
@@ -238,17 +238,15 @@ void TextLayer::ScrollArea(int left, int top, int right, int bottom, int dir) {
   right = std::clamp(right, 1, Columns);
   top = std::clamp(top, 1, Rows);
   bottom = std::clamp(bottom, 1, Rows);
+  if (count <= 0) return;
+  const int k = static_cast<int>(std::min<std::int64_t>(count, bottom - top + 1));
   const CellPaint blank = BlankPaint();
-  const auto first = order_.begin() + (top - 1), last = order_.begin() + bottom;
+  // The rows that come in blank: at the bottom going up, at the top going down.
+  const int blank1 = dir == 1 ? bottom - k + 1 : top, blank2 = dir == 1 ? bottom : top + k - 1;
   if (left == 1 && right == Columns) {
-    // Whole rows: move the row records, blank the one that comes in.
-    if (dir == 1) {
-      std::rotate(first, first + 1, last);
-      BlankCells(RowAt(bottom), 1, Columns, blank);
-    } else {
-      std::rotate(first, last - 1, last);
-      BlankCells(RowAt(top), 1, Columns, blank);
-    }
+    // Whole rows: move the row records.
+    const auto first = order_.begin() + (top - 1), last = order_.begin() + bottom;
+    std::rotate(first, dir == 1 ? first + k : last - k, last);
   } else {
     const auto from = static_cast<std::size_t>(left - 1), to = static_cast<std::size_t>(right);
     auto copyCells = [&](int dstRow, int srcRow) {
@@ -258,17 +256,16 @@ void TextLayer::ScrollArea(int left, int top, int right, int bottom, int dir) {
       std::copy(s.text.begin() + from, s.text.begin() + to, d.text.begin() + from);
     };
     if (dir == 1) {
-      for (int row = top; row < bottom; ++row) copyCells(row, row + 1);
-      BlankCells(RowAt(bottom), left, right, blank);
+      for (int row = top; row + k <= bottom; ++row) copyCells(row, row + k);
     } else {
-      for (int row = bottom; row > top; --row) copyCells(row, row - 1);
-      BlankCells(RowAt(top), left, right, blank);
+      for (int row = bottom; row - k >= top; --row) copyCells(row, row - k);
     }
   }
+  for (int row = blank1; row <= blank2; ++row) BlankCells(RowAt(row), left, right, blank);
   pending_ = true;
 }
 
-void TextLayer::ShiftLine(int col1, int col2, int row, int dir) {
+void TextLayer::ShiftLine(int col1, int col2, int row, int dir, std::int64_t count) {
   if (dir != 1 && dir != -1) {
     messageHook_("invalid line scroll value (+1,-1 required)");
     return;
@@ -277,17 +274,20 @@ void TextLayer::ShiftLine(int col1, int col2, int row, int dir) {
   col1 = std::clamp(col1, 1, Columns);
   col2 = std::clamp(col2, 1, Columns);
   row = std::clamp(row, 1, Rows);
+  if (count <= 0) return;
+  const int k = static_cast<int>(std::min<std::int64_t>(count, col2 - col1 + 1));
   RowCells& r = RowAt(row);
   const CellPaint blank = BlankPaint();
-  const auto a = static_cast<std::size_t>(col1 - 1), b = static_cast<std::size_t>(col2 - 1);
+  const auto a = static_cast<std::size_t>(col1 - 1), b = static_cast<std::size_t>(col2), n = static_cast<std::size_t>(k);
   if (dir == -1) {
-    std::copy(r.paint.begin() + a + 1, r.paint.begin() + b + 1, r.paint.begin() + a);
-    std::copy(r.text.begin() + a + 1, r.text.begin() + b + 1, r.text.begin() + a);
-    BlankCells(r, col2, col2, blank);
+    // Cells col1+k..col2 move k places left; the last k come in blank.
+    std::copy(r.paint.begin() + a + n, r.paint.begin() + b, r.paint.begin() + a);
+    std::copy(r.text.begin() + a + n, r.text.begin() + b, r.text.begin() + a);
+    BlankCells(r, col2 - k + 1, col2, blank);
   } else {
-    std::copy_backward(r.paint.begin() + a, r.paint.begin() + b, r.paint.begin() + b + 1);
-    std::copy_backward(r.text.begin() + a, r.text.begin() + b, r.text.begin() + b + 1);
-    BlankCells(r, col1, col1, blank);
+    std::copy_backward(r.paint.begin() + a, r.paint.begin() + b - n, r.paint.begin() + b);
+    std::copy_backward(r.text.begin() + a, r.text.begin() + b - n, r.text.begin() + b);
+    BlankCells(r, col1, col1 + k - 1, blank);
   }
   pending_ = true;
 }

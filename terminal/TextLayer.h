@@ -72,9 +72,11 @@ class TextLayer {
   void SetCursor(int col, int row);
   void ClearArea(int col1, int row1, int col2, int row2);
   // dir +1 up, -1 down; anything else is reported through the message hook.
-  void ScrollArea(int left, int top, int right, int bottom, int dir);
-  // dir +1 right (insert), -1 left (delete).
-  void ShiftLine(int col1, int col2, int row, int dir);
+  // count > 1 does count such scrolls in one go (beyond the area's height they
+  // change nothing more).
+  void ScrollArea(int left, int top, int right, int bottom, int dir, std::int64_t count = 1);
+  // dir +1 right (insert), -1 left (delete); count as for ScrollArea.
+  void ShiftLine(int col1, int col2, int row, int dir, std::int64_t count = 1);
 
   // ScreenText, 1-based: printable ASCII, "?" for other drawn bytes, blank = space.
   std::uint8_t ScreenChar(int row, int col) const;

@@ -3,6 +3,7 @@
 // then the expected ScreenText rows (all others blank) and cursor.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,33 @@ TEST_P(AreaTable, MovesAndBlanksCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AreaTable, ::testing::ValuesIn(kAreaCases));
+
+// A count of passes done at once equals that many single passes.
+TEST(TextLayer, CountedScrollsAndShiftsEqualRepeatedOnes) {
+  std::mt19937 rng(42);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 400; ++round) {
+    TextLayer once, repeated;
+    for (TextLayer* t : {&once, &repeated}) {
+      for (int r = 1; r <= 24; ++r) Prefill(*t, r, RowText(r % 5 + 1).substr(static_cast<std::size_t>(r % 7)));
+      t->CurrentBackground = round % 8;
+    }
+    const int a = pick(-3, 84), b = pick(-3, 84), c = pick(-3, 27), d = pick(-3, 27), dir = pick(0, 1) ? 1 : -1;
+    const int count = pick(0, 30);
+    SCOPED_TRACE(::testing::Message() << a << "," << c << " " << b << "," << d << " dir " << dir << " x" << count);
+    if (round % 2 == 0) {
+      once.ScrollArea(a, c, b, d, dir, count);
+      for (int i = 0; i < count; ++i) repeated.ScrollArea(a, c, b, d, dir);
+    } else {
+      once.ShiftLine(a, b, c, dir, count);
+      for (int i = 0; i < count; ++i) repeated.ShiftLine(a, b, c, dir);
+    }
+    for (int r = 1; r <= 24; ++r) {
+      ASSERT_EQ(once.ScreenLine(r), repeated.ScreenLine(r)) << "row " << r;
+      for (int col = 1; col <= 80; ++col) ASSERT_EQ(once.PaintAt(r, col), repeated.PaintAt(r, col));
+    }
+  }
+}
 
 TEST(TextLayer, InvalidDirectionsAreReportedAndChangeNothing) {
   TextLayer text;
