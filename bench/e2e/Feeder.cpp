@@ -17,8 +17,9 @@ Feeder::Feeder(int masterFd, ListingStream& stream, std::uint64_t probeEvery)
 
 void Feeder::QueueProbe() {
   const int index = static_cast<int>(probes_.size()) + 1;  // probe 0 is in the opening
-  pending_ += ListingStream::Probe(index);
-  generated_ += ListingStream::Probe(index).size();
+  const std::string probe = ListingStream::Probe(index);
+  pending_ += probe;
+  generated_ += probe.size();
   probes_.push_back({index, generated_});
 }
 

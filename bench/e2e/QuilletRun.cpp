@@ -42,8 +42,8 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
-QuilletRun::QuilletRun(std::string program, std::string slavePath)
-    : program_(std::move(program)), slave_(std::move(slavePath)) {
+QuilletRun::QuilletRun(std::string program, std::string slavePath, std::vector<std::string> wrapper)
+    : program_(std::move(program)), slave_(std::move(slavePath)), wrapper_(std::move(wrapper)) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillet-e2e-XXXXXX";
   if (mkdtemp(pattern.data())) dir_ = pattern;
@@ -100,8 +100,13 @@ bool QuilletRun::Start() {
       dup2(fd, 2);
       close(fd);
     }
-    char* argv[] = {program_.data(), nullptr};
-    execve(program_.c_str(), argv, envp.data());
+    // The wrapper execs the program in this same process, so the pid stays the one measured.
+    std::vector<char*> argv;
+    for (std::string& w : wrapper_) argv.push_back(w.data());
+    argv.push_back(program_.data());
+    argv.push_back(nullptr);
+    if (wrapper_.empty()) execve(program_.c_str(), argv.data(), envp.data());
+    else execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   return pid_ > 0;

@@ -20,7 +20,8 @@ struct RunStats {
 
 class QuilletRun {
  public:
-  QuilletRun(std::string program, std::string slavePath);
+  // wrapper: words put before the program (a profiler such as valgrind), may be empty.
+  QuilletRun(std::string program, std::string slavePath, std::vector<std::string> wrapper = {});
   ~QuilletRun();
   QuilletRun(const QuilletRun&) = delete;
   QuilletRun& operator=(const QuilletRun&) = delete;
@@ -43,6 +44,7 @@ class QuilletRun {
   void WriteSettings() const;
 
   std::string program_, slave_, dir_;
+  std::vector<std::string> wrapper_;
   pid_t pid_ = -1;
   int status_ = -1;
   unsigned long window_ = 0;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,11 +39,13 @@ struct Options {
   pid_t xvfb = 0;
   std::string perfFile, perfCallGraph = "fp";
   bool paced = true, fast = true;
+  std::vector<std::string> wrapper;  // --wrap "valgrind --tool=callgrind ..."
 };
 
 // Targets.
 constexpr double CpuPerMbTarget = 0.10, MemoryTargetMb = 80, LagTargetMs = 40, BehindTargetMs = 50;
 constexpr double MB = 1e6;
+constexpr double IdleSeconds = 3;  // the CPU counters tick in 10 ms steps
 
 // The probe colours as the X server shows them: the dimmed palette entries 1-6
 // (0x00BBGGRR in the settings) turned into 0xRRGGBB.
@@ -60,7 +63,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: quillet_e2e_bench [--quillet PATH] [--rate B/s] [--paced-seconds S] [--fast-seconds S]\n"
                "                         [--probe-every BYTES] [--xvfb-pid PID] [--only paced|fast]\n"
-               "                         [--perf FILE [--perf-call-graph fp|dwarf|lbr]]\n"
+               "                         [--perf FILE [--perf-call-graph fp|dwarf|lbr]] [--wrap \"COMMAND WORDS\"]\n"
                "Needs DISPLAY (an Xvfb of its own: see run.sh).\n");
 }
 
@@ -79,6 +82,10 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--xvfb-pid") o.xvfb = std::atoi(v);
     else if (a == "--perf") o.perfFile = v;
     else if (a == "--perf-call-graph") o.perfCallGraph = v;
+    else if (a == "--wrap") {
+      std::istringstream words(v);
+      for (std::string w; words >> w;) o.wrapper.push_back(w);
+    }
     else if (a == "--only") o.paced = std::strcmp(v, "paced") == 0, o.fast = std::strcmp(v, "fast") == 0;
     else return false;
   }
@@ -161,12 +168,13 @@ bool Session(const Options& o, bool paced) {
   cfmakeraw(&t);  // no echo before Quillet sets the line up itself
   tcsetattr(slave, TCSANOW, &t);
 
-  QuilletRun q(o.quillet, name);
-  if (!q.Start() || !q.FindWindow(20)) {
+  QuilletRun q(o.quillet, name, o.wrapper);
+  const double slow = o.wrapper.empty() ? 1 : 5;  // a wrapper such as valgrind starts slowly
+  if (!q.Start() || !q.FindWindow(20 * slow)) {
     std::printf("  Quillet did not show its window (log: %s/quillet.log)\n", q.Dir().c_str());
     return false;
   }
-  if (!q.Connect(5)) {
+  if (!q.Connect(5 * slow)) {
     std::printf("  Ctrl+Space did not connect to %s; window title \"%s\"\n", name, q.Title().c_str());
     return false;
   }
@@ -177,15 +185,15 @@ bool Session(const Options& o, bool paced) {
   Feeder feeder(master, stream, o.probeEvery);
   ProbeWatch watch;
   feeder.Send(stream.Opening());
-  const bool watching = watch.Open(q.Window()) && watch.Locate(ProbeRgb[1], 5);
+  const bool watching = watch.Open(q.Window()) && watch.Locate(ProbeRgb[1], 5 * slow);
   if (watching) watch.Start();
   else std::printf("  (the probe block was not found on the screen: no lag figures)\n");
 
   // Idle cost, connected, for context.
   SleepFor(0.5);
   const double idle0 = CpuSeconds(q.Pid());
-  SleepFor(1.0);
-  const double idleCpu = CpuSeconds(q.Pid()) - idle0;
+  SleepFor(IdleSeconds);
+  const double idleCpu = (CpuSeconds(q.Pid()) - idle0) / IdleSeconds;
 
   const auto threads0 = ThreadsCpu(q.Pid());
   const double cpu0 = CpuSeconds(q.Pid()), x0 = o.xvfb ? CpuSeconds(o.xvfb) : 0;
@@ -205,7 +213,7 @@ bool Session(const Options& o, bool paced) {
   feeder.Send("");
   const ProbeMark last = feeder.Probes().back();
   const Seconds caughtUp =
-      watching ? watch.WaitFor(ProbeRgb[ListingStream::ProbeColour(last.index)], last.writtenAt, 10) : -1;
+      watching ? watch.WaitFor(ProbeRgb[ListingStream::ProbeColour(last.index)], last.writtenAt, 10 * slow) : -1;
   if (caughtUp < 0) SleepFor(2);  // no way to see it: give it the time it needs
   if (!q.Running()) {
     std::printf("  Quillet exited during the run (status %d; log: %s/quillet.log)\n", q.ExitStatus(), q.Dir().c_str());
@@ -217,7 +225,7 @@ bool Session(const Options& o, bool paced) {
   const long hwm = StatusKb(q.Pid(), "VmHWM");
   watch.Stop();
   SleepFor(0.5);
-  const bool clean = q.Stop(10);
+  const bool clean = q.Stop(10 * slow);
   const RunStats s = q.Stats();
 
   const double mb = static_cast<double>(feeder.Written()) / MB;
