@@ -7,7 +7,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
 #include <span>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "Clock.h"
 #include "Rings.h"
@@ -34,9 +39,7 @@ void SetScreenFont(Terminal& term) {
 }
 
 void Report(benchmark::State& state, std::size_t bytes) {
-  const auto total = static_cast<double>(bytes) * static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(total));
-  state.counters["x400KB/s"] = benchmark::Counter(total / kTargetRate, benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
 }
 
 void RunStream(benchmark::State& state, const std::string& stream, bool paint = true) {
@@ -92,11 +95,42 @@ void BM_ListingThroughRxRing(benchmark::State& state) {
   Report(state, stream.size());
 }
 
-BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ListingNoPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Editor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Graphics)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ListingThroughRxRing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Five runs each, reported as mean, median and spread: the machine may be shared.
+#define QUILLET_DRAIN_BENCHMARK(fn) \
+  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)
+
+QUILLET_DRAIN_BENCHMARK(BM_Listing);
+QUILLET_DRAIN_BENCHMARK(BM_ListingNoPicture);
+QUILLET_DRAIN_BENCHMARK(BM_Editor);
+QUILLET_DRAIN_BENCHMARK(BM_Graphics);
+QUILLET_DRAIN_BENCHMARK(BM_ListingThroughRxRing);
+
+// After the usual table: bytes per second of each stream (median of the runs)
+// and the ratio to 400,000 B/s (a 4 Mbaud line).
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  RateReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+      const auto it = run.counters.find("bytes_per_second");
+      if (it == run.counters.end()) continue;
+      char line[200];
+      std::snprintf(line, sizeof line, "%-26s %8.1f MB/s  = %6.1f x 400000 B/s", run.run_name.function_name.c_str(),
+                    it->second.value / 1e6, it->second.value / kTargetRate);
+      lines_.emplace_back(line);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nmedian of 5 runs, text picture updated every %zu bytes:\n", kChunk);
+    for (const std::string& line : lines_) std::printf("  %s\n", line.c_str());
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
 
 }  // namespace
 }  // namespace quillet::bench
@@ -106,7 +140,8 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  quillet::bench::RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -16,9 +16,6 @@ constexpr std::size_t kPoolBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxGlyphs = 4096;
 constexpr std::size_t kMinGlyphs = 256;
 
-std::size_t SlotOf(CellPaint key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 51);  // 13 bits
-}
 }  // namespace
 
 void GlyphCache::Reset(const QFont& font, int cellWidth, int cellHeight) {
@@ -48,15 +45,13 @@ void GlyphCache::MakeRoom(std::size_t n) {
 
 void GlyphCache::Clear() {
   keys_.assign(kSlots, kEmpty);
-  where_.assign(kSlots, 0);
+  glyph_.assign(kSlots, nullptr);
   count_ = 0;
 }
 
-const std::uint32_t* GlyphCache::Glyph(CellPaint key) {
-  const std::size_t cellPixels = static_cast<std::size_t>(cellWidth_) * cellHeight_;
-  std::size_t slot = SlotOf(key);
+const std::uint32_t* GlyphCache::Lookup(CellPaint key, std::size_t slot) {
   for (;;) {
-    if (keys_[slot] == key) return pixels_.data() + where_[slot] * cellPixels;
+    if (keys_[slot] == key) return glyph_[slot];
     if (keys_[slot] == kEmpty) break;
     slot = (slot + 1) & (kSlots - 1);
   }
@@ -66,11 +61,13 @@ const std::uint32_t* GlyphCache::Glyph(CellPaint key) {
     Clear();
     slot = SlotOf(key);
   }
+  const std::size_t cellPixels = static_cast<std::size_t>(cellWidth_) * cellHeight_;
+  // Within the reserved capacity, so earlier glyphs do not move.
   if (pixels_.size() < (count_ + 1) * cellPixels) pixels_.resize((count_ + 1) * cellPixels);
-  keys_[slot] = key;
-  where_[slot] = static_cast<std::uint32_t>(count_);
   std::uint32_t* out = pixels_.data() + count_ * cellPixels;
   ++count_;
+  keys_[slot] = key;
+  glyph_[slot] = out;
   Render(key, out);
   return out;
 }
