@@ -141,9 +141,11 @@ void TextLayer::PutChar(std::uint8_t ch) {
 
 std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_t stopAt) {
   if (bytes.empty()) return 0;
+  // As PaintFor, with the colours worked out once.
   const CellPaint bits = GlyphBits() | kPaintGlyph;
-  const CellPaint blank = (bits & kPaintUnderline) ? (bits | (CellPaint{0x20} << 48)) : FillPaint(PaperOf(bits));
-  auto paint = [&](std::uint8_t ch) { return BlankGlyph(ch) ? blank : (bits | (CellPaint{ch} << 48)); };
+  const bool underline = (bits & kPaintUnderline) != 0;
+  const CellPaint fill = FillPaint(PaperOf(bits));
+  auto paint = [&](std::uint8_t ch) { return !underline && BlankGlyph(ch) ? fill : (bits | (CellPaint{ch} << 48)); };
   bool logging = sink_ != nullptr && sink_->LoggingOn();
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* const end = p + bytes.size();

@@ -88,7 +88,8 @@ class TextLayer {
   // Picture() call.
   void SetFont(const QFont& font, int cellWidth, int cellHeight);
   // Paints what changed since the last call, then returns the picture
-  // (Format_RGB32).  The object stays the same one across calls and fonts.
+  // (Format_ARGB32_Premultiplied, every pixel opaque, so the window can copy it
+  // without blending).  The object stays the same one across calls and fonts.
   const QImage& Picture();
   // Brings the picture up to date and reports the rows whose pixels changed since
   // the last call; false when none did.

@@ -19,7 +19,7 @@ int Matches(const std::array<CellPaint, TextLayer::Columns>& a,
 }  // namespace
 
 void TextLayer::ResetPicture() {
-  picture_ = QImage(Columns * CellWidth, Rows * CellHeight, QImage::Format_RGB32);
+  picture_ = QImage(Columns * CellWidth, Rows * CellHeight, QImage::Format_ARGB32_Premultiplied);
   picture_.fill(Qt::black);
   for (auto& strip : shown_) strip.fill(kPaintUnknown);
   for (auto& r : rows_) r.paintedAt = -1;
@@ -29,10 +29,14 @@ void TextLayer::ResetPicture() {
 }
 
 void TextLayer::SetFont(const QFont& font, int cellWidth, int cellHeight) {
+  cellWidth = std::max(cellWidth, 1);
+  cellHeight = std::max(cellHeight, 1);
+  const bool sameGlyphs = glyphsReady_ && font_ && *font_ == font && cellWidth == CellWidth && cellHeight == CellHeight;
   font_ = font;
-  CellWidth = std::max(cellWidth, 1);
-  CellHeight = std::max(cellHeight, 1);
+  CellWidth = cellWidth;
+  CellHeight = cellHeight;
   ResetPicture();
+  glyphsReady_ = sameGlyphs;  // the same font again keeps its rendered glyphs
 }
 
 const QImage& TextLayer::Picture() {

@@ -261,6 +261,26 @@ TEST(TextLayer, CountedScrollsAndShiftsEqualRepeatedOnes) {
   }
 }
 
+TEST(TextLayer, PutTextStoresTheSameCellsAsPutChar) {
+  std::vector<std::uint8_t> all;
+  for (int b = 0x20; b <= 0xFF; ++b) all.push_back(static_cast<std::uint8_t>(b));
+  for (int style = 0; style < 4; ++style) {
+    for (const bool reverse : {false, true}) {
+      TextLayer one, run;
+      for (TextLayer* t : {&one, &run}) {
+        t->FontStyle = static_cast<FontStyleSet>(style);
+        t->ReverseAttr = reverse;
+        t->CurrentForeground = 3;
+        t->CurrentBackground = 4;
+      }
+      for (const std::uint8_t b : all) one.PutChar(b);
+      run.PutText(all);
+      for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 80; ++c) ASSERT_EQ(one.PaintAt(r, c), run.PaintAt(r, c)) << style << reverse << " " << r << "," << c;
+    }
+  }
+}
+
 TEST(TextLayer, InvalidDirectionsAreReportedAndChangeNothing) {
   TextLayer text;
   FillFive(text);

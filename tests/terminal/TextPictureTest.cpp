@@ -26,9 +26,11 @@ class TextPicture : public ::testing::Test {
   }
   void TearDown() override { Palette = DefaultPalette; }
 
-  // The cell's pixels as their own image.
+  // The cell's pixels as their own image (opaque, so RGB32 holds them all).
   QImage CellImage(int col, int row) {
-    return text.Picture().copy((col - 1) * cell.width, (row - 1) * cell.height, cell.width, cell.height);
+    return text.Picture()
+        .copy((col - 1) * cell.width, (row - 1) * cell.height, cell.width, cell.height)
+        .convertToFormat(QImage::Format_RGB32);
   }
   std::set<QRgb> Colours(const QImage& img) {
     std::set<QRgb> s;
@@ -57,7 +59,12 @@ TEST_F(TextPicture, SizeFollowsTheCell) {
   const QImage& img = text.Picture();
   EXPECT_EQ(img.width(), 80 * cell.width);
   EXPECT_EQ(img.height(), 24 * cell.height);
-  EXPECT_EQ(img.format(), QImage::Format_RGB32);
+  EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
+  text.DrawCell(1, 1, 'W');
+  text.DrawCell(80, 24, 0xB1);
+  text.Picture();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) ASSERT_EQ(qAlpha(img.pixel(x, y)), 255) << x << "," << y;
   text.SetFont(cell.font, 9, 20);
   EXPECT_EQ(&text.Picture(), &img);  // the same object the window holds
   EXPECT_EQ(img.width(), 720);
