@@ -92,6 +92,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (!w || w->window() != this || !Keys) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
     if (ke->key() == Qt::Key_CapsLock && t == QEvent::KeyPress && !ke->isAutoRepeat()) CapsLockOn = !CapsLockOn;
+    ShiftHeld = ke->key() == Qt::Key_Shift ? t == QEvent::KeyPress : bool(ke->modifiers() & Qt::ShiftModifier);
     if (t == QEvent::KeyPress) {
       if (!ke->isAutoRepeat()) PressModifiers[ke->key()] = ke->modifiers();
       HandleKeyPress(*Keys, *ke);

@@ -53,8 +53,9 @@ void TForm1::Timer1Timer() {
   // 4
   const bool SerialStalled = ElapsedMs(SerialCycleTime.load()) > 300;
   // 5: the cursor is green when the next letter comes out in upper case.
-  const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-  SetCursorColour(*this, (shift != CapsLockOn) ? Green : Red);
+  // (Shift is followed from the key events: asking the display server every tick
+  // would cost a round trip each time.)
+  SetCursorColour(*this, (ShiftHeld != CapsLockOn) ? Green : Red);
   // 6: blink, busy pointer, paused lamp.
   TextLayer& text = Term.Text;
   const int BlinkPhase = static_cast<int>((static_cast<std::uint64_t>(TickStart) / 250) % 4);

@@ -13,6 +13,7 @@ LayerImage::LayerImage(QWidget* parent, const char* name) : QWidget(parent) {
 void LayerImage::paintEvent(QPaintEvent* event) {
   if (!picture_ || picture_->isNull()) return;
   QPainter p(this);
+  if (opaque_) p.setCompositionMode(QPainter::CompositionMode_Source);  // a plain copy
   const QRect r = event->rect() & picture_->rect();
   p.drawImage(r.topLeft(), *picture_, r);
 }
@@ -35,6 +36,15 @@ void FrameShape::paintEvent(QPaintEvent*) {
   pen.setJoinStyle(Qt::MiterJoin);
   p.setPen(pen);
   p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+}
+
+void CursorLabel::paintEvent(QPaintEvent* event) {
+  if (palette().color(QPalette::WindowText) != palette().color(QPalette::Window)) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter p(this);
+  p.fillRect(rect(), palette().color(QPalette::Window));
 }
 
 void SetLabelBackground(QLabel* label, QColor colour) {

@@ -17,12 +17,15 @@ class LayerImage : public QWidget {
  public:
   LayerImage(QWidget* parent, const char* name);
   void SetPicture(const QImage* picture) { picture_ = picture; }
+  // An opaque layer is copied as it is; a transparent one is blended over what lies below.
+  void SetOpaque(bool opaque) { opaque_ = opaque; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   const QImage* picture_ = nullptr;
+  bool opaque_ = false;
 };
 
 // Shape1: the rectangle with a 3-pixel pen around the terminal area.
@@ -74,9 +77,18 @@ class MouseForwarding : public Base {
   MouseHandlers* handlers_;
 };
 
-// Panel1: the terminal area that takes the mouse.  VTcursor: the cursor block.
+// Panel1: the terminal area that takes the mouse.
 using TerminalPanel = MouseForwarding<QWidget>;
-using CursorLabel = MouseForwarding<QLabel>;
+
+// VTcursor: its "_" caption has the colour of its background, so it shows as a solid
+// block; painting it as one saves laying out the caption on every move.
+class CursorLabel : public MouseForwarding<QLabel> {
+ public:
+  using MouseForwarding<QLabel>::MouseForwarding;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
 
 // Background colour of a label; an invalid colour means "no colour of its own".
 void SetLabelBackground(QLabel* label, QColor colour);

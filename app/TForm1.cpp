@@ -89,6 +89,7 @@ void TForm1::BuildComponents() {
 
   Image1 = new LayerImage(Panel1, "Image1");
   Image1->setAttribute(Qt::WA_OpaquePaintEvent);
+  Image1->SetOpaque(true);
   Image2 = new LayerImage(Panel1, "Image2");
   Image3 = new QLabel(Panel1);
   Image3->setObjectName("Image3");
@@ -263,7 +264,10 @@ void TForm1::ApplicationPropertiesActivate() {
   AppActive = true;
 }
 
-void TForm1::ApplicationPropertiesDeactivate() { AppActive = false; }
+void TForm1::ApplicationPropertiesDeactivate() {
+  AppActive = false;
+  ShiftHeld = false;  // its release goes to another window
+}
 
 void TForm1::ApplicationPropertiesIdle() { LastIdleTime = NowMs(); }
 

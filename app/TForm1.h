@@ -69,6 +69,7 @@ class TForm1 : public QWidget {
   bool AppActive = false;
   bool FirstActivation = true;
   bool CapsLockOn = false;
+  bool ShiftHeld = false;
   std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
   bool Destroyed = false;
