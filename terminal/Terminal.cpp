@@ -1,7 +1,6 @@
 #include "Terminal.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "Rings.h"
@@ -18,13 +17,8 @@ constexpr std::uint32_t kDrainBatch = 4096;
 
 // Bytes that pass both interpreters unchanged while neither collects anything:
 // all but ENQ (answered by the drain), DLE and ESC.
-constexpr std::array<bool, 256> kPlainByte = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = b != kENQ && b != kDLE && b != kESC;
-  return t;
-}();
-
 constexpr std::uint32_t kNotPlain = (1u << kENQ) | (1u << kDLE) | (1u << kESC);
+constexpr bool IsPlain(std::uint8_t b) { return b >= 0x20 || ((kNotPlain >> b) & 1) == 0; }
 
 bool Watched(std::uint8_t b) { return b == kLF || b == kCR || (b >= 32 && b <= 126); }
 
@@ -66,7 +60,7 @@ std::size_t Terminal::Take(std::span<const std::uint8_t> bytes, const Stamp* tic
       nextClock = i + kDrainBatch;
     }
     const std::size_t end = std::min(n, nextClock);
-    if (XModemArmMs == 0 && PlainText() && kPlainByte[bytes[i]]) {
+    if (XModemArmMs == 0 && PlainText() && IsPlain(bytes[i])) {
       // A run that both interpreters would hand on byte for byte goes to the text
       // layer in one call.
       i += Text.PutText(bytes.subspan(i, end - i), kNotPlain);

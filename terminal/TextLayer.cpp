@@ -159,6 +159,12 @@ std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_
       continue;
     }
     if (CursorCol > Columns) Wrap();
+    if (CursorCol < 1 || CursorRow < 1 || CursorRow > Rows) {
+      // A cursor set off the screen from outside: PutChar draws nothing there.
+      PutChar(ch);
+      ++p;
+      continue;
+    }
     CursorMoved = true;
     if (InsertMode || logging) {
       // One character at a time, as PutChar does it.
