@@ -163,6 +163,7 @@ std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_
       // A cursor set off the screen from outside: PutChar draws nothing there.
       PutChar(ch);
       ++p;
+      logging = sink_ != nullptr && sink_->LoggingOn();
       continue;
     }
     CursorMoved = true;
