@@ -22,6 +22,7 @@
 #include "LogWriter.h"
 #include "NoKeyboardPicture.h"
 #include "Paste.h"
+#include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
 #include "Rings.h"
@@ -206,7 +207,7 @@ void InstallGlue(TForm1& form) {
   form.LogSink = std::make_unique<AppLogSink>();
   form.Term.SetResetHooks(form.ResetHooksImpl.get());
   form.Term.Text.SetLogSink(form.LogSink.get());
-  form.Term.Text.SetMessageHook([&form](std::string_view text) { form.ShowMessage(std::string(text), false); });
+  form.Term.Text.SetMessageHook([&form](std::string_view text) { form.ShowMessage(FrameMessage({text}), false); });
   form.KeyContext = std::make_unique<AppKeyboard>(form);
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);

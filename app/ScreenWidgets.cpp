@@ -14,8 +14,18 @@ void LayerImage::paintEvent(QPaintEvent* event) {
   if (!picture_ || picture_->isNull()) return;
   QPainter p(this);
   if (opaque_) p.setCompositionMode(QPainter::CompositionMode_Source);  // a plain copy
-  const QRect r = event->rect() & picture_->rect();
-  p.drawImage(r.topLeft(), *picture_, r);
+  // Qt hands a large image copy to its thread pool, and waking those threads costs
+  // more than the copy itself: copy in bands below that size instead.
+  constexpr int kBandPixels = 65535;
+  for (const QRect& dirty : event->region()) {
+    const QRect r = dirty & picture_->rect();
+    if (r.isEmpty()) continue;
+    const int band = std::max(1, kBandPixels / r.width());
+    for (int y = r.top(); y <= r.bottom(); y += band) {
+      const QRect part(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y));
+      p.drawImage(part.topLeft(), *picture_, part);
+    }
+  }
 }
 
 FrameShape::FrameShape(QWidget* parent, const char* name) : QWidget(parent) {
@@ -36,6 +46,42 @@ void FrameShape::paintEvent(QPaintEvent*) {
   pen.setJoinStyle(Qt::MiterJoin);
   p.setPen(pen);
   p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+}
+
+void StatusLabel::RenderGlyphs() {
+  glyphFont_ = font();
+  glyphColour_ = palette().color(QPalette::WindowText);
+  const QFontMetrics fm(glyphFont_);
+  advance_ = fm.horizontalAdvance(QLatin1Char('#'));
+  for (int c = 32; c < 127; ++c) {
+    QImage g(std::max(advance_, 1), std::max(fm.height(), 1), QImage::Format_ARGB32_Premultiplied);
+    g.fill(Qt::transparent);
+    QPainter p(&g);
+    p.setFont(glyphFont_);
+    p.setPen(glyphColour_);
+    p.drawText(0, fm.ascent(), QString(QLatin1Char(static_cast<char>(c))));
+    glyphs_[c] = g;
+  }
+}
+
+void StatusLabel::paintEvent(QPaintEvent* event) {
+  const QString t = text();
+  bool ascii = true;
+  for (QChar ch : t) ascii = ascii && ch.unicode() >= 32 && ch.unicode() < 127;
+  if (!ascii || t.contains(QLatin1Char('\n'))) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  if (advance_ == 0 || glyphFont_ != font() || glyphColour_ != palette().color(QPalette::WindowText))
+    RenderGlyphs();
+  QPainter p(this);
+  const int h = glyphs_[32].height();
+  int x = (width() - advance_ * static_cast<int>(t.size())) / 2;
+  const int y = (height() - h) / 2;
+  for (QChar ch : t) {
+    if (ch != QLatin1Char(' ')) p.drawImage(x, y, glyphs_[ch.unicode()]);
+    x += advance_;
+  }
 }
 
 void CursorLabel::paintEvent(QPaintEvent* event) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <array>
 #include <QWidget>
 #include <functional>
 
@@ -88,6 +89,23 @@ class CursorLabel : public MouseForwarding<QLabel> {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+};
+
+// A status-line label: one centred line of monospaced ASCII, drawn from glyphs
+// rendered once, so that a caption changing every tick costs no text shaping.
+class StatusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void RenderGlyphs();
+  std::array<QImage, 128> glyphs_;  // printable ASCII in the label's font and colour
+  QFont glyphFont_;
+  QColor glyphColour_;
+  int advance_ = 0;
 };
 
 // Background colour of a label; an invalid colour means "no colour of its own".

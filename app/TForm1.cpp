@@ -34,7 +34,7 @@ QFont MonospacePixels(int px, bool bold = false) {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int width,
                   const char* hint = nullptr) {
-  auto* l = new QLabel(QString::fromLatin1(caption), parent);
+  auto* l = new StatusLabel(QString::fromLatin1(caption), parent);
   l->setObjectName(name);
   l->setFont(MonospacePixels(11));
   l->setAlignment(Qt::AlignCenter);
