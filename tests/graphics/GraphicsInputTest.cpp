@@ -1,4 +1,5 @@
 // The byte-level behaviour of the graphics command interpreter.
+#include "CaptureStdout.h"
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -178,34 +179,14 @@ TEST(GraphicsInputNoSink, SizeRequestStillSucceeds) {
   EXPECT_TRUE(interp.SkipNextLF());
 }
 
-// Runs body with standard output sent to a file and returns what was written.
-template <typename F>
-std::string CaptureStdout(F body) {
-  std::fflush(stdout);
-  char path[] = "/tmp/quillet_gfx_diag_XXXXXX";
-  const int fd = mkstemp(path);
-  const int saved = dup(1);
-  dup2(fd, 1);
-  body();
-  std::fflush(stdout);
-  std::cout.flush();
-  dup2(saved, 1);
-  close(saved);
-  close(fd);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::remove(path);
-  return ss.str();
-}
 
 TEST_F(GraphicsInputTest, DiagnosticLinesInVtAndGfxMode) {
   const std::uint8_t probe[] = {'x'};
-  if (CaptureStdout([&] { WriteDiagLine("", probe); }).empty())
+  if (testing::CaptureStdout([&] { WriteDiagLine("", probe); }).empty())
     GTEST_SKIP() << "console diagnostics not written by this build of diag";
 
   DiagMode = 2;
-  const std::string out = CaptureStdout([&] {
+  const std::string out = testing::CaptureStdout([&] {
     Feed("\x10LINE 0,0,9,9\r");
     Feed("\x10XYZ\r");
     Feed("\x10\r");
@@ -217,7 +198,7 @@ TEST_F(GraphicsInputTest, DiagnosticLinesInVtAndGfxMode) {
             "FAIL: <DLE>XYZ\n"
             "FAIL: <DLE>\n"
             "PASS: <DLE>P<ESC>1,1\n");
-  EXPECT_EQ(CaptureStdout([&] { Feed("\x10LINE 0,0,9,9\r\x10XYZ\r"); }), "");
+  EXPECT_EQ(testing::CaptureStdout([&] { Feed("\x10LINE 0,0,9,9\r\x10XYZ\r"); }), "");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CaptureOutput.h"
+#include "CaptureStdout.h"
 #include "Clock.h"
 #include "Diag.h"
 #include "SerialState.h"

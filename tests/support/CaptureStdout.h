@@ -13,7 +13,7 @@ namespace quillet::testing {
 
 inline std::string CaptureStdout(const std::function<void()>& body) {
   std::fflush(stdout);
-  char name[] = "/tmp/quillet-term-stdout-XXXXXX";
+  char name[] = "/tmp/quillet-stdout-XXXXXX";
   const int fd = mkstemp(name);
   if (fd < 0) return "<mkstemp failed>";
   const int saved = dup(STDOUT_FILENO);
