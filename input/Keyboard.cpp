@@ -54,7 +54,10 @@ void KeyboardHandler::FormKeyDown(int& key, ShiftState shift) {
   }
   if (!s.empty()) key = 0;
   if (shift.Ctrl && k == vk::Space) key = 0;
-  if (shift.Alt && (k == vk::Space || IsDigitKey(k) || IsLetterKey(k))) key = 0;
+  // Alt+comma and Alt+period are the bell volume keys: like the other Alt hot keys
+  // they must not also type their character to the device.
+  if (shift.Alt && (k == vk::Space || IsDigitKey(k) || IsLetterKey(k) || k == vk::Comma || k == vk::Period))
+    key = 0;
   if (ctx_.PasteRunning() || s.empty()) return;
   SendOrEcho(std::move(s), true);
 }

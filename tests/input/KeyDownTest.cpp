@@ -74,7 +74,10 @@ const KeyDownCase KeyDownCases[] = {
     {"CtrlA", vk::Letter('A'), Ctrl, "", "", Untouched, false},
     {"Ctrl1", vk::Digit(1), Ctrl, "", "", Untouched, false},
     {"Ctrl8", vk::Digit(8), Ctrl, "", "", Untouched, false},
-    {"AltComma", vk::Comma, Alt, "", "", Untouched, false},
+    // The volume keys type nothing (consumed), like the other Alt hot keys.
+    {"AltComma", vk::Comma, Alt, "", "", Untouched, true},
+    {"AltPeriod", vk::Period, Alt, "", "", Untouched, true},
+    {"Period", vk::Period, None, "", "", Untouched, false},
 };
 
 class KeyDown : public ::testing::TestWithParam<KeyDownCase> {};
