@@ -166,42 +166,19 @@ void RepaintChangedRows(TForm1& form) {
   }
 }
 
-TForm1* Form = nullptr;
-
 void SetPasteStamps(Stamp now) {
   PasteStartTime = now;
   PasteEndTime = now;
   PasteCRTime = now;
 }
 
-void SetLastKeyTime(Stamp now) {
-  if (Form && Form->Keys) Form->Keys->LastKeyTime = now;
-}
-
 bool TransferRunning(const TForm1& form) {
   return form.Term.XModemLoadActive || form.Term.XModemSaveActive;
 }
 
-void AbortTransfer(TForm1& form) {
-  if (form.Keys) form.Keys->AbortKeyTyped = true;
-}
-
-bool PasteRunning() { return PastePos != 0; }
-long PasteRemaining() { return static_cast<long>(PasteLen) - PastePos + 1; }
-bool LoggingActive() { return LogFile.LoggingOn(); }
-bool LampTestOn() { return Form && Form->Keys && Form->Keys->LampTest; }
-int LastKeyCodeNow() { return Form && Form->Keys ? Form->Keys->LastKeyCode : 0; }
-bool& RollUpActive() {
-  static bool none = false;
-  return Form && Form->Keys ? Form->Keys->RollUpActive : none;
-}
-Stamp LastKeyTimeNow() { return Form && Form->Keys ? Form->Keys->LastKeyTime : 0; }
-bool DialogIsOpen() { return DialogOpen; }
-
 // --- Wiring ----------------------------------------------------------------------------
 
 void InstallGlue(TForm1& form) {
-  Form = &form;
   SetEventPump([] { QCoreApplication::processEvents(); });
   form.ResetHooksImpl = std::make_unique<AppResetHooks>();
   form.LogSink = std::make_unique<AppLogSink>();

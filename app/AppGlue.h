@@ -54,19 +54,6 @@ QPixmap NoKeyboardPixmap();
 void RepaintChangedRows(TForm1& form);
 
 void SetPasteStamps(Stamp now);
-void SetLastKeyTime(Stamp now);
-
 bool TransferRunning(const TForm1& form);
-void AbortTransfer(TForm1& form);
-
-// Read by the main tick.
-bool PasteRunning();
-long PasteRemaining();
-bool LoggingActive();
-bool LampTestOn();
-int LastKeyCodeNow();
-bool& RollUpActive();
-Stamp LastKeyTimeNow();
-bool DialogIsOpen();
 
 }  // namespace quillet

@@ -3,6 +3,10 @@
 #include <QGuiApplication>
 
 #include "AppGlue.h"
+#include "DisplayState.h"
+#include "Keyboard.h"
+#include "LogWriter.h"
+#include "Paste.h"
 #include "Port.h"
 #include "Rings.h"
 #include "RunStats.h"
@@ -60,7 +64,7 @@ void TForm1::Timer1Timer() {
   TextLayer& text = Term.Text;
   const int BlinkPhase = static_cast<int>((static_cast<std::uint64_t>(TickStart) / 250) % 4);
   if (BlinkPhase != LastBlinkPhase || text.CursorMoved) {
-    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && !PasteRunning());
+    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0);
     text.CursorMoved = false;
     LastBlinkPhase = BlinkPhase;
     const bool busy = SerialStalled || Term.XModemLoadActive || Term.XModemSaveActive;
@@ -87,7 +91,7 @@ void TForm1::Timer1Timer() {
     ShownPortTitle = portTitle;
   }
   // 8
-  SetCaption(Label1, CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol, LastKeyCodeNow()));
+  SetCaption(Label1, CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol, Keys->LastKeyCode));
   // 9-10: ages of the last received and sent bytes.
   SetCaption(Label2, AgeText(SerialStalled ? ElapsedMs(SerialCycleTime.load()) : ElapsedMs(LastRxTime.load())));
   SetLabelBackground(Label2, SerialStalled ? (SerialInRead.load() ? Yellow : Green) : QColor());
@@ -103,7 +107,7 @@ void TForm1::Timer1Timer() {
     SetLabelBackground(Label4, UsageColour(percent));
   }
   // 12: paste bytes left.
-  const std::string left = PasteLeftText(PasteRunning(), PasteRemaining());
+  const std::string left = PasteLeftText(PastePos != 0, std::int64_t{PasteLen} - PastePos + 1);
   if (Label7->text().toStdString() != left) {
     SetCaption(Label7, left);
     SetLabelBackground(Label7, ElapsedMs(LastEscSeqTime.load()) > 500 ? Green : Cyan);
@@ -116,15 +120,15 @@ void TForm1::Timer1Timer() {
     SetCaption(Label8, QueryModemLines(bits) ? ModemLinesText(bits) : "--- --- --- ---");
   }
   // 14: which status fields show.
-  const bool lamp = LampTestOn();
+  const bool lamp = Keys->LampTest;
   SetShown(Label1, true);
   SetShown(Label2, connected != 0 || SerialStalled || lamp);
   SetShown(Label3, connected != 0 || SerialStalled || lamp);
   SetShown(Label4, connected != 0 || lamp);
   SetShown(Label5, connected != 0 || lamp);
   SetShown(Label8, connected != 0 || lamp);
-  SetShown(Label6, LoggingActive() || lamp);
-  SetShown(Label7, PasteRunning() || lamp);
+  SetShown(Label6, LogFile.LoggingOn() || lamp);
+  SetShown(Label7, PastePos != 0 || lamp);
   // 15: the bell volume pop-up.
   if (Panel2Tag != 0) {
     Panel2Tag = std::max(Panel2Tag - 15, 0);
@@ -134,7 +138,7 @@ void TForm1::Timer1Timer() {
     }
   }
   // 16: the no-keyboard picture while another window has the focus.
-  if (AppActive && !DialogIsOpen()) {
+  if (AppActive && !DialogOpen) {
     if (Image3->isVisible()) {
       Image3->hide();
       Image3->move(0, 0);
@@ -149,13 +153,13 @@ void TForm1::Timer1Timer() {
     if (Term.XModemArmMs == 0) Term.XModemWatchText.clear();
   }
   // 18: roll-up, one row per tick while keys keep coming.
-  if (RollUpActive()) {
+  if (Keys->RollUpActive) {
     if (text.CursorRow > 1) {
       text.ScrollArea(1, 1, 80, 24, +1);
       text.CursorRow -= 1;
       text.CursorMoved = true;
     }
-    RollUpActive() = text.CursorRow > 1 && ElapsedMs(LastKeyTimeNow()) < 1000;
+    Keys->RollUpActive = text.CursorRow > 1 && ElapsedMs(Keys->LastKeyTime) < 1000;
   }
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
   // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart.

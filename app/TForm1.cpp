@@ -255,7 +255,7 @@ void TForm1::ApplicationPropertiesActivate() {
     for (auto* s : {&LastRxTime, &LastTxTime, &LastEscSeqTime, &ConnectTime, &SerialCycleTime})
       s->store(now);
     SetPasteStamps(now);
-    SetLastKeyTime(now);
+    Keys->LastKeyTime = now;
     LastIdleTime = now;
     Timer1->start();
     Timer3->start();
@@ -294,7 +294,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
   // A transfer waits inside its own event processing: let it end first.
   if (TransferRunning(*this)) {
     CloseAfterTransfer = true;
-    AbortTransfer(*this);
+    Keys->AbortKeyTyped = true;
     e->ignore();
     return;
   }
