@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "PrepareText.h"
 #include "XModem.h"
@@ -319,21 +320,29 @@ struct SaveFixture {
 // Everything the device receives after sending its last byte.
 std::string Answers(ScriptedDevice& dev) { return dev.ReadUntilQuiet(300); }
 
-TEST(XModemSave, ProgramIsSavedWithoutNulsAndWithCrLf) {
-  SaveFixture f;
+// A well-behaved device: after the first NAK it sends the blocks numbered from 1,
+// reading one answer after each, then EOT.  Runs XModemSave against it and returns
+// every byte the device received after the NAK.
+std::string SaveFromDevice(SaveFixture& f, const std::vector<std::string>& blocks) {
   std::string answers;
   std::thread device([&] {
     ScriptedDevice dev(f.wire.pty.master);
     if (!dev.WaitFor(NAK, 3000)) return;
-    dev.Write(BlockOf(1, std::string(128, 'a')));
-    answers += dev.Read(1, 3000);
-    dev.Write(BlockOf(2, "10 END\r"));
-    answers += dev.Read(1, 3000);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      dev.Write(BlockOf(static_cast<std::uint8_t>(i + 1), blocks[i]));
+      answers += dev.Read(1, 3000);
+    }
     dev.WriteByte(EOT);
     answers += Answers(dev);
   });
   XModemSave(f.ui);
   device.join();
+  return answers;
+}
+
+TEST(XModemSave, ProgramIsSavedWithoutNulsAndWithCrLf) {
+  SaveFixture f;
+  const std::string answers = SaveFromDevice(f, {std::string(128, 'a'), "10 END\r"});
   EXPECT_EQ(answers, (std::string{ACK, ACK, ACK}));
   EXPECT_EQ(f.Saved(), std::string(128, 'a') + "10 END\r\r\n");
   EXPECT_EQ(f.ui.shown, "  128\r  256\r" + kBlank16 + "\r");
@@ -342,16 +351,7 @@ TEST(XModemSave, ProgramIsSavedWithoutNulsAndWithCrLf) {
 
 TEST(XModemSave, ProgramEndingInCrLfGetsNoSecondOne) {
   SaveFixture f;
-  std::thread device([&] {
-    ScriptedDevice dev(f.wire.pty.master);
-    if (!dev.WaitFor(NAK, 3000)) return;
-    dev.Write(BlockOf(1, "10 END\r\n"));
-    dev.Read(1, 3000);
-    dev.WriteByte(EOT);
-    Answers(dev);
-  });
-  XModemSave(f.ui);
-  device.join();
+  SaveFromDevice(f, {"10 END\r\n"});
   EXPECT_EQ(f.Saved(), "10 END\r\n");
 }
 
@@ -527,16 +527,7 @@ TEST(XModemSave, DeviceThatNeverStartsEndsSilently) {
 TEST(XModemSave, FileThatCannotBeWrittenShowsTheMessage) {
   SaveFixture f;
   f.ui.saveFile = f.dir.Path("no-such-dir/saved.bas");
-  std::thread device([&] {
-    ScriptedDevice dev(f.wire.pty.master);
-    if (!dev.WaitFor(NAK, 3000)) return;
-    dev.Write(BlockOf(1, "x"));
-    dev.Read(1, 3000);
-    dev.WriteByte(EOT);
-    Answers(dev);
-  });
-  XModemSave(f.ui);
-  device.join();
+  SaveFromDevice(f, {"x"});
   ASSERT_EQ(f.ui.messages.size(), 1u);
   EXPECT_EQ(f.ui.messages[0], "\r      Exception writing to file " + *f.ui.saveFile + "      \r");
 }
@@ -544,17 +535,7 @@ TEST(XModemSave, FileThatCannotBeWrittenShowsTheMessage) {
 TEST(XModemSave, CancelledDialogAfterEotKeepsNothing) {
   SaveFixture f;
   f.ui.saveFile.reset();
-  std::string answers;
-  std::thread device([&] {
-    ScriptedDevice dev(f.wire.pty.master);
-    if (!dev.WaitFor(NAK, 3000)) return;
-    dev.Write(BlockOf(1, "x"));
-    answers += dev.Read(1, 3000);
-    dev.WriteByte(EOT);
-    answers += Answers(dev);
-  });
-  XModemSave(f.ui);
-  device.join();
+  const std::string answers = SaveFromDevice(f, {"x"});
   EXPECT_EQ(answers, (std::string{ACK, ACK}));
   EXPECT_EQ(f.ui.saveDialogs, 1);
   EXPECT_TRUE(f.ui.messages.empty());
