@@ -70,11 +70,6 @@ std::optional<Colour> ParseColour(std::string_view s) {
   return static_cast<Colour>(static_cast<std::uint64_t>(*v) & 0xFFFFFF);
 }
 
-void SwapEnds(PaletteTable& p) {
-  p[0] = Complement(p[0]);
-  p[15] = Complement(p[15]);
-}
-
 // Line-by-line reading of a text file held in memory, with the settings file's rules.
 class TextReader {
  public:
@@ -147,7 +142,7 @@ bool ReadSettingsBody(TextReader& in, Settings& s) {
     if (!colour) return false;
     c = *colour;
   }
-  if (s.SwapBlackWhite) SwapEnds(s.Palette);
+  if (s.SwapBlackWhite) ComplementBlackWhite(s.Palette);
   return true;
 }
 
@@ -210,7 +205,7 @@ std::string FormatSettings(const Settings& s) {
   line(std::to_string(s.DimMode));
   line(std::to_string(s.BellVolume));
   PaletteTable plain = s.Palette;
-  if (s.SwapBlackWhite) SwapEnds(plain);
+  if (s.SwapBlackWhite) ComplementBlackWhite(plain);
   for (Colour c : plain) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%.6X", static_cast<unsigned>(c & 0xFFFFFF));
@@ -287,14 +282,14 @@ bool ReadPaletteFile(const std::string& path, PaletteTable& out, bool swapBlackW
     ApplyDefaultPalette(out, swapBlackWhite);
     return false;
   }
-  if (swapBlackWhite) SwapEnds(read);
+  if (swapBlackWhite) ComplementBlackWhite(read);
   out = read;
   return true;
 }
 
 void ApplyDefaultPalette(PaletteTable& palette, bool swapBlackWhite) {
   palette = DefaultPalette;
-  if (swapBlackWhite) SwapEnds(palette);
+  if (swapBlackWhite) ComplementBlackWhite(palette);
 }
 
 }  // namespace quillet

@@ -206,20 +206,14 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 bool MenuItem8Click(QWidget* parent, const std::function<void(Colour)>& setFrameColour) {
   // The editor always shows the user's own black and white.
   PaletteTable editorPalette = Palette;
-  if (SwapBlackWhite) {
-    editorPalette[0] = Complement(editorPalette[0]);
-    editorPalette[15] = Complement(editorPalette[15]);
-  }
+  if (SwapBlackWhite) ComplementBlackWhite(editorPalette);
   auto form = std::make_unique<TForm2>(editorPalette, parent);
   DialogOpen = true;
   const bool saved = form->exec() == QDialog::Accepted;
   DialogOpen = false;
   if (saved) {
     PaletteTable result = form->EditorPalette;
-    if (SwapBlackWhite) {
-      result[0] = Complement(result[0]);
-      result[15] = Complement(result[15]);
-    }
+    if (SwapBlackWhite) ComplementBlackWhite(result);
     Palette = result;
     if (setFrameColour) setFrameColour(Palette[0]);
   }

@@ -153,9 +153,8 @@ void PopupMenu1::CheckDiagMode(int d) { CheckNth({MenuItem10A, MenuItem10B, Menu
 namespace {
 
 // Black and bright white exchange places; the frame follows entry 0.
-void ComplementBlackWhite(const std::function<void(Colour)>& setFrameColour) {
-  Palette[0] = Complement(Palette[0]);
-  Palette[15] = Complement(Palette[15]);
+void SwapPaletteBlackWhite(const std::function<void(Colour)>& setFrameColour) {
+  ComplementBlackWhite(Palette);
   if (setFrameColour) setFrameColour(Palette[0]);
 }
 
@@ -165,13 +164,13 @@ bool MenuItem6MultiClick(int n, int& defaultForeground, int& currentForeground,
                          const std::function<void(Colour)>& setFrameColour) {
   if (n < 1 || n > 8) return false;
   if (SwapBlackWhite) {
-    ComplementBlackWhite(setFrameColour);
+    SwapPaletteBlackWhite(setFrameColour);
     SwapBlackWhite = false;
   }
   defaultForeground = std::min(n, 7);
   currentForeground = defaultForeground;
   if (n == 8) {
-    ComplementBlackWhite(setFrameColour);
+    SwapPaletteBlackWhite(setFrameColour);
     SwapBlackWhite = true;
   }
   return true;

@@ -28,6 +28,11 @@ inline constexpr std::uint32_t ToQRgb(Colour c) {
          (static_cast<std::uint32_t>(GreenOf(c)) << 8) | BlueOf(c);
 }
 inline constexpr Colour Complement(Colour c) { return 0xFFFFFF - (c & 0xFFFFFF); }
+// Black and bright white trade places: entries 0 and 15 complemented ("swap B/W").
+inline void ComplementBlackWhite(PaletteTable& p) {
+  p[0] = Complement(p[0]);
+  p[15] = Complement(p[15]);
+}
 
 }  // namespace quillet
 
