@@ -21,9 +21,12 @@ namespace {
 const QColor Green(0x00, 0xFF, 0x00), Red(0xFF, 0x00, 0x00), Yellow(0xFF, 0xFF, 0x00),
     Cyan(0x00, 0xFF, 0xFF), Grey(0x80, 0x80, 0x80);
 
-void SetCaption(QLabel* label, const std::string& text) {
+// Sets the caption only when it differs; true when it did.
+bool SetCaption(QLabel* label, const std::string& text) {
   const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-  if (label->text() != s) label->setText(s);
+  if (label->text() == s) return false;
+  label->setText(s);
+  return true;
 }
 
 void SetShown(QWidget* w, bool shown) {
@@ -101,17 +104,10 @@ void TForm1::Timer1Timer() {
   const int percent = std::min(RxUsagePercent(), 99);
   if (percent >= 99) text.RxBacklogHigh = true;
   if (percent < 95) text.RxBacklogHigh = false;
-  const std::string usage = UsageText(percent);
-  if (Label4->text().toStdString() != usage) {
-    SetCaption(Label4, usage);
-    SetLabelBackground(Label4, UsageColour(percent));
-  }
+  if (SetCaption(Label4, UsageText(percent))) SetLabelBackground(Label4, UsageColour(percent));
   // 12: paste bytes left.
-  const std::string left = PasteLeftText(PastePos != 0, std::int64_t{PasteLen} - PastePos + 1);
-  if (Label7->text().toStdString() != left) {
-    SetCaption(Label7, left);
+  if (SetCaption(Label7, PasteLeftText(PastePos != 0, std::int64_t{PasteLen} - PastePos + 1)))
     SetLabelBackground(Label7, ElapsedMs(LastEscSeqTime.load()) > 500 ? Green : Cyan);
-  }
   // 13: modem lines.
   if (connected != 2) {
     SetCaption(Label8, "## lamp test ##");
