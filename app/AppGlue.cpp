@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QTextStream>
 #include <QWheelEvent>
-#include <bitset>
 
 #include "AppKeyboard.h"
 #include "BellState.h"
@@ -147,23 +146,6 @@ QPixmap NoKeyboardPixmap() {
   QPixmap pm = QPixmap::fromImage(NoKeyboardPicture());
   pm.setMask(pm.createMaskFromColor(Qt::black));  // black is transparent
   return pm;
-}
-
-void RepaintChangedRows(TForm1& form) {
-  std::bitset<TextLayer::Rows> rows;
-  form.Term.Text.Picture();
-  if (!form.Term.Text.TakeDirtyRows(rows)) return;
-  const int h = form.CellHeight, w = form.Image1->width();
-  for (int r = 0; r < TextLayer::Rows;) {
-    if (!rows[r]) {
-      ++r;
-      continue;
-    }
-    int end = r;
-    while (end + 1 < TextLayer::Rows && rows[end + 1]) ++end;
-    form.Image1->update(0, r * h, w, (end - r + 1) * h);
-    r = end + 1;
-  }
 }
 
 void SetPasteStamps(Stamp now) {

@@ -51,7 +51,6 @@ void StopWorkerThreads();
 
 void SetCursorColour(TForm1& form, QColor colour);
 QPixmap NoKeyboardPixmap();
-void RepaintChangedRows(TForm1& form);
 
 void SetPasteStamps(Stamp now);
 bool TransferRunning(const TForm1& form);

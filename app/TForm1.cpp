@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
+#include <bitset>
 
 #include "AppGlue.h"
 #include "AppKeyboard.h"
@@ -239,7 +240,21 @@ void TForm1::LayOutTerminalArea() {
 }
 
 void TForm1::RepaintLayers() {
-  RepaintChangedRows(*this);
+  // Only the rows of the text picture that changed are repainted.
+  std::bitset<TextLayer::Rows> rows;
+  if (Term.Text.TakeDirtyRows(rows)) {
+    const int w = Image1->width();
+    for (int r = 0; r < TextLayer::Rows;) {
+      if (!rows[r]) {
+        ++r;
+        continue;
+      }
+      int end = r;
+      while (end + 1 < TextLayer::Rows && rows[end + 1]) ++end;
+      Image1->update(0, r * CellHeight, w, (end - r + 1) * CellHeight);
+      r = end + 1;
+    }
+  }
   if (Term.Graphics.TakeChanged()) {
     Image2->setVisible(Term.Graphics.Visible());
     if (Term.Graphics.Visible()) Image2->update();
