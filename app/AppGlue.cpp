@@ -148,6 +148,10 @@ QPixmap NoKeyboardPixmap() {
   return pm;
 }
 
+void ShowLocalText(TextLayer& text, std::string_view bytes) {
+  for (char c : bytes) text.PutChar(static_cast<std::uint8_t>(c));
+}
+
 void SetPasteStamps(Stamp now) {
   PasteStartTime = now;
   PasteEndTime = now;

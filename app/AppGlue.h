@@ -52,6 +52,9 @@ void StopWorkerThreads();
 void SetCursorColour(TForm1& form, QColor colour);
 QPixmap NoKeyboardPixmap();
 
+// Bytes straight to the text layer, past both interpreters (echo, progress lines).
+void ShowLocalText(TextLayer& text, std::string_view bytes);
+
 void SetPasteStamps(Stamp now);
 bool TransferRunning(const TForm1& form);
 

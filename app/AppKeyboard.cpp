@@ -48,9 +48,7 @@ StatusFacts AppKeyboard::StatusReportFacts() {
 
 void AppKeyboard::Send(std::string_view bytes) { TxPut(bytes); }
 
-void AppKeyboard::Echo(std::string_view bytes) {
-  for (char c : bytes) form_.Term.Text.PutChar(static_cast<std::uint8_t>(c));
-}
+void AppKeyboard::Echo(std::string_view bytes) { ShowLocalText(form_.Term.Text, bytes); }
 
 void AppKeyboard::SetLastRxTxTime(std::int64_t now) {
   quillet::LastRxTime.store(now);
@@ -61,13 +59,9 @@ void AppKeyboard::CloseSelectView() { form_.CloseSelectView(); }
 void AppKeyboard::SetDisplayPaused(bool paused) { quillet::DisplayPaused.store(paused); }
 void AppKeyboard::ArmXModemWatch(int ms) { form_.Term.XModemArmMs = ms; }
 
-void AppKeyboard::SetModemLine(int mask, bool on) {
-  if (Connected()) SetModemBits(mask, on);
-}
-
-void AppKeyboard::SendBreak() {
-  if (Connected()) quillet::SendBreak();
-}
+// The key handler asks for these only while the port is open.
+void AppKeyboard::SetModemLine(int mask, bool on) { SetModemBits(mask, on); }
+void AppKeyboard::SendBreak() { quillet::SendBreak(); }
 
 void AppKeyboard::DiscardReceived() { RxDiscard(); }
 void AppKeyboard::ClearGraphics() { form_.ClearGraphicsLayer(); }

@@ -67,7 +67,7 @@ class AppXModemUi : public XModemUi {
   std::optional<std::string> ChooseLoadFile() override { return AskFileName(&form_, FileDialog::XModemLoad); }
   std::optional<std::string> ChooseSaveFile() override { return AskFileName(&form_, FileDialog::XModemSave); }
   void ShowLocalText(std::string_view s) override {
-    for (char c : s) form_.Term.Text.PutChar(static_cast<std::uint8_t>(c));
+    quillet::ShowLocalText(form_.Term.Text, s);
     form_.RepaintLayers();
   }
   void ShowMessage(const std::string& framedText) override { form_.ShowMessage(framedText, false); }
