@@ -36,6 +36,11 @@ inline std::atomic<int> PasteLineCRs{0};
 // Received data is held in RxRing while set (Scroll Lock / Alt+8); opening a port clears it.
 inline std::atomic<bool> DisplayPaused{false};
 
+// Set once when the program is asked to end (the window's close, SIGTERM, "exit").
+// Every wait that checks for Ctrl-C checks this too, so that a transfer, a paste or a
+// nested event loop lets the shutdown go ahead.
+inline std::atomic<bool> AppStopRequested{false};
+
 // The open port's path (empty when closed).  Read and written under the notice lock.
 std::string GetPortPath();
 void SetPortPath(const std::string& path);
