@@ -20,7 +20,9 @@
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "NoKeyboardPicture.h"
+#include "Options.h"
 #include "Paste.h"
+#include "RawCapture.h"
 #include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
@@ -117,6 +119,7 @@ void ShutdownSequence(TForm1& form) {
   const SaveResult result = SaveSettings(path, s);
   if (result != SaveResult::Saved) form.ShowMessage(SaveFailureMessage(result, path), false);
   LogFile.StopLog();
+  RawCapture.Stop();
   ClosePort();
 }
 
@@ -175,6 +178,7 @@ void InstallGlue(TForm1& form) {
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);
   InstallMouse(form);
+  LoadOptions(form);
 }
 
 }  // namespace quillet

@@ -7,6 +7,7 @@
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "Paste.h"
+#include "RawCapture.h"
 #include "Port.h"
 #include "Rings.h"
 #include "RunStats.h"
@@ -67,7 +68,7 @@ void TForm1::Timer1Timer() {
   TextLayer& text = Term.Text;
   const int BlinkPhase = static_cast<int>((static_cast<std::uint64_t>(TickStart) / 250) % 4);
   if (BlinkPhase != LastBlinkPhase || text.CursorMoved) {
-    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0);
+    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0 && !ShowingHistory);
     text.CursorMoved = false;
     LastBlinkPhase = BlinkPhase;
     const bool busy = SerialStalled || Term.XModemLoadActive || Term.XModemSaveActive;
@@ -122,7 +123,10 @@ void TForm1::Timer1Timer() {
   SetShown(Label3, connected != 0 || SerialStalled || lamp);
   SetShown(Label4, connected != 0 || lamp);
   SetShown(Label5, connected != 0 || lamp);
-  SetShown(Label8, connected != 0 || lamp);
+  // The scrollback's marker takes the modem lines' place while paged back.
+  SetShown(Label8, (connected != 0 || lamp) && !ShowingHistory);
+  if (ShowingHistory) SetCaption(Label10, "history -" + std::to_string(Term.History.LinesBack()));
+  SetShown(Label10, ShowingHistory);
   SetShown(Label6, LogFile.LoggingOn() || lamp);
   SetShown(Label7, PastePos != 0 || lamp);
   // 15: the bell volume pop-up.
@@ -160,6 +164,7 @@ void TForm1::Timer1Timer() {
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
   // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart.
   Term.Drain(TickStart);
+  RawCapture.Flush();
   RepaintLayers();
   // 20: the cursor block; a pending wrap shows on column 80.
   const int row = std::clamp(text.CursorRow, 1, 24), col = std::clamp(text.CursorCol, 1, 80);

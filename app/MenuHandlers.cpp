@@ -12,7 +12,9 @@
 #include "LogWriter.h"
 #include "Notices.h"
 #include "PaletteEditor.h"
+#include "Keyboard.h"
 #include "Paste.h"
+#include "RawCapture.h"
 #include "PopupMenu.h"
 #include "Port.h"
 #include "Rings.h"
@@ -25,7 +27,7 @@
 namespace quillet {
 
 void TForm1::PopupMenu1Popup() {
-  Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0});
+  Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0, RawCapture.On(), Term.Hex.On()});
 }
 
 void TForm1::OpenPopupMenu(QPoint globalPos) {
@@ -60,8 +62,11 @@ void TForm1::MenuItem3Click() {
   pal.setColor(QPalette::Text, Qt::black);
   pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
   Memo1->setPalette(pal);
-  const std::string text = SnapshotText([this](int row) { return Term.Text.ScreenRow(row); });
+  // The scrollback above the 24 screen rows, the screen in view at the bottom.
+  const std::string text = SnapshotText(Term.Text.Scrollback, [this](int row) { return Term.Text.ScreenRow(row); });
   Memo1->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  Memo1->moveCursor(QTextCursor::End);
+  Memo1->ensureCursorVisible();
   Memo1->setEnabled(true);
   Memo1->show();
   Memo1->raise();
@@ -84,7 +89,7 @@ void TForm1::MenuItem4A1and2Click(bool fromFile) {
   } else if (const std::optional<std::string> name = AskFileName(this, FileDialog::OpenPaste)) {
     if (!ReadTextLines(*name, text)) text.clear();
   }
-  StartPaste(std::move(text));
+  StartPaste(std::move(text), EnterBytes(Keys->Line.Enter));
 }
 
 void TForm1::MenuItem4BClick() { CancelPaste(); }
@@ -92,6 +97,19 @@ void TForm1::MenuItem4BClick() { CancelPaste(); }
 void TForm1::ClearGraphicsLayer() {
   Term.Graphics.ClearRect(0, 0, Term.Graphics.GraphicsWidth(), Term.Graphics.GraphicsHeight());
   Term.Graphics.HideGraphics();
+}
+
+void TForm1::ClearHistory() {
+  Term.Text.Scrollback.Clear();
+  RepaintLayers();  // back to the live screen if it was paged back
+}
+
+void TForm1::ToggleRawCapture() {
+  if (RawCapture.On()) {
+    RawCapture.Stop();
+  } else if (const std::optional<std::string> name = AskFileName(this, FileDialog::SaveCapture)) {
+    RawCapture.Start(*name);
+  }
 }
 
 void TForm1::MenuItem8Click() {

@@ -104,6 +104,15 @@ std::string NoticeMessage(int code, const std::string& text, const std::array<in
     case 12: return Framed({"Failed to Append to existing Log File:", text});
     case 13: return Framed({"Could not create new Log File:", text});
     case 14: return Framed({"Selected font size is too small"});
+    case 31:
+    case 32: {
+      // The file's name, then the error.
+      const std::size_t cut = text.find('\n');
+      const std::string name = text.substr(0, cut);
+      const std::string error = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+      return Framed({code == 31 ? "Could not create Raw Capture File:" : "Error writing to Raw Capture File:", name, "",
+                     error, "", "Raw capture is off"});
+    }
     case 15: {
       const std::string need = "need: " + to_string(a[0]) + " x " + to_string(a[1]) + " pixels";
       const std::string have = "have: " + to_string(a[2]) + " x " + to_string(a[3]) + " pixels";
