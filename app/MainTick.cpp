@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "AppGlue.h"
+#include "ConnectionEnd.h"
 #include "DisplayState.h"
 #include "Keyboard.h"
 #include "LogWriter.h"
@@ -48,6 +49,8 @@ void TForm1::Timer1Timer() {
   if (ElapsedMs(LastIdleTime) > 100 && TickToggle) return;
   // 2
   const Stamp TickStart = NowMs();
+  // A connection the serial thread ended by itself: its unsent bytes and paste go.
+  ServiceConnectionEnd();
   // 3: fade-in.
   if (FadeInActive) {
     if (FadeInDelay < 0) {
@@ -112,8 +115,8 @@ void TForm1::Timer1Timer() {
   if (connected != 2) {
     SetCaption(Label8, "## lamp test ##");
   } else {
-    int bits = 0;
-    SetCaption(Label8, QueryModemLines(bits) ? ModemLinesText(bits) : "--- --- --- ---");
+    int bits = 0, known = 0;
+    SetCaption(Label8, QueryModemLines(bits, known) ? ModemLinesText(bits, known) : "--- --- --- ---");
   }
   // 14: which status fields show.
   const bool lamp = Keys->LampTest;

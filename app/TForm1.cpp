@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 #include <bitset>
+#include <cstdio>
+#include <cstdlib>
 
 #include "AppGlue.h"
 #include "AppKeyboard.h"
@@ -327,7 +329,12 @@ void TForm1::FormDestroy() {
   ShutdownSequence(*this);
   FadeOut();
   QThread::msleep(100);
-  StopWorkerThreads();
+  if (!StopWorkerThreads()) {
+    // A thread stuck in a driver call never ends: the settings are saved and the log is
+    // closed, so leave without waiting for it.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 }
 
 void TForm1::FadeOut() {
