@@ -80,7 +80,8 @@ void TForm1::MenuItem4A1and2Click(bool fromFile) {
   if (PastePos != 0) return;
   std::string text;
   if (!fromFile) {
-    if (const QClipboard* cb = QGuiApplication::clipboard()) text = cb->text().toLatin1().toStdString();
+    // The text's UTF-8 bytes, as a file holding the same text gives them.
+    if (const QClipboard* cb = QGuiApplication::clipboard()) text = cb->text().toUtf8().toStdString();
   } else if (const std::optional<std::string> name = AskFileName(this, FileDialog::OpenPaste)) {
     if (!ReadTextLines(*name, text)) text.clear();
   }

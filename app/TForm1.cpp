@@ -282,6 +282,19 @@ void TForm1::ApplicationPropertiesActivate() {
 void TForm1::ApplicationPropertiesDeactivate() {
   AppActive = false;
   ShiftHeld = false;  // its release goes to another window
+  if (Keys) Keys->ForgetPresses();
+}
+
+void TForm1::TakeKeyboardFocusBack() {
+  // Another box may already be up (a menu command that opens a dialog); it keeps the
+  // keyboard, and its own closing brings us back here.
+  if (Destroyed || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    return;
+  activateWindow();
+  if (Memo1->isVisible())
+    Memo1->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ApplicationPropertiesIdle() { LastIdleTime = NowMs(); }

@@ -103,6 +103,9 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  // After a box, dialog or menu closed: the main window takes the keyboard back itself
+  // (without a window manager nobody else gives it back).
+  void TakeKeyboardFocusBack();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
