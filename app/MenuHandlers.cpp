@@ -51,17 +51,13 @@ void TForm1::MenuItem2BClick() { LogFile.StopLog(); }
 
 void TForm1::MenuItem3Click() {
   Memo1->resize(80 * CellWidth, 24 * CellHeight);
-  QFont font = ScreenFont;
-  font.setBold(false);
-  font.setItalic(false);
-  font.setUnderline(false);
-  Memo1->setFont(font);
   QPalette pal = Memo1->palette();
   pal.setColor(QPalette::Text, Qt::black);
   pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
   Memo1->setPalette(pal);
   const std::string text = SnapshotText([this](int row) { return Term.Text.ScreenRow(row); });
-  Memo1->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  Memo1->ShowLines(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), RegularStyle(ScreenFont),
+                   CellWidth, CellHeight);
   Memo1->setEnabled(true);
   Memo1->show();
   Memo1->raise();

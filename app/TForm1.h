@@ -3,13 +3,13 @@
 #pragma once
 #include <QFont>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <unordered_map>
 
 #include "ScreenWidgets.h"
+#include "SelectCopyView.h"
 #include "Terminal.h"
 
 namespace quillet {
@@ -35,7 +35,7 @@ class TForm1 : public QWidget {
   LayerImage* Image2;  // graphics layer, black transparent
   QLabel* Image3;      // no-keyboard picture
   CursorLabel* VTcursor;
-  QPlainTextEdit* Memo1;
+  SelectCopyView* Memo1;
   QWidget* Panel2;
   QLabel* Label9;
   QTimer *Timer1, *Timer3, *Timer4;
