@@ -64,6 +64,7 @@ class TForm1 : public QWidget {
   QString ApplicationTitle;
   bool ShownBusyPointer = false;
   int Panel2Tag = 0;  // ms the bell volume pop-up stays
+  int FrameFlashLeft = 0;  // ms the visual bell keeps the frame flashed
 
   // Application hooks.
   bool AppActive = false;
