@@ -118,7 +118,11 @@ void TForm1::MenuItem5Click() {
   Timer1->stop();
   Timer3->stop();
   Timer4->stop();
+  const QSize frameMargins = frameGeometry().size() - size();
   LayOutTerminalArea();
+  // The larger window stays inside the work area (its frame included).
+  const QRect frame(frameGeometry().topLeft(), size() + frameMargins);
+  if (const QPoint inside = PlaceInsideWorkArea(frame, work); inside != frame.topLeft()) move(inside);
   if (t1) Timer1->start();
   if (t3) Timer3->start();
   if (t4) Timer4->start();
