@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "AppGlue.h"
+#include "BellState.h"
 #include "ConnectionEnd.h"
 #include "DisplayState.h"
 #include "Keyboard.h"
@@ -135,6 +136,14 @@ void TForm1::Timer1Timer() {
       Panel2->hide();
       Panel2->move(0, 0);
     }
+  }
+  // The visual bell: a bell that could not sound flashes the frame for 150 ms.
+  if (VisualBellPending.exchange(false)) {
+    FrameFlashLeft = 150;
+    Shape1->SetFlash(true);
+  } else if (FrameFlashLeft > 0) {
+    FrameFlashLeft = std::max(FrameFlashLeft - 15, 0);
+    if (FrameFlashLeft == 0) Shape1->SetFlash(false);
   }
   // 16: the no-keyboard picture while another window has the focus.
   if (AppActive && !DialogOpen) {
