@@ -163,7 +163,7 @@ void TForm1::Timer1Timer() {
   // 18: roll-up, one row per tick while keys keep coming.
   if (Keys->RollUpActive) {
     if (text.CursorRow > 1) {
-      text.ScrollArea(1, 1, 80, 24, +1);
+      text.ScrollUp(1, 24);
       text.CursorRow -= 1;
       text.CursorMoved = true;
     }
