@@ -122,27 +122,33 @@ void RxDiscard() {
 
 int RxUsagePercent() { return static_cast<int>(static_cast<std::uint64_t>(RxRing.Backlog()) * 100 / RxRingSize); }
 
+namespace {
+// Empties TxQueue up to its present write index.  Only while nobody is between taking
+// bytes and advancing the read index (the thread is held or does not run) can the index
+// be moved here; otherwise the thread does it at its next turn.
+void DropQueuedTx(bool threadHeld) {
+  const std::uint32_t w = TxQueue.write.load(std::memory_order_acquire);
+  if (threadHeld || !SerialThreadRunning.load()) {
+    TxDiscardTarget.store(-1);
+    TxQueue.read.store(w, std::memory_order_release);
+  } else {
+    TxDiscardTarget.store(w);
+  }
+}
+}  // namespace
+
 void FlushRings() {
   SerialPause.store(true);
   SerialSyncCount.store(3);
   const Stamp t0 = NowMs();
   while (SerialSyncCount.load() != 0 && ElapsedMs(t0) <= FlushWaitLimitMs) {
   }
-  const bool held = SerialSyncCount.load() == 0;
   RxDiscard();
-  const std::uint32_t w = TxQueue.write.load(std::memory_order_acquire);
-  if (held || !SerialThreadRunning.load()) {
-    // The thread sits in its pause loop (or does not run): nobody is between taking
-    // bytes and advancing the read index, so the queue can be emptied here.
-    TxDiscardTarget.store(-1);
-    TxQueue.read.store(w, std::memory_order_release);
-  } else {
-    // The thread may still be inside a write; moving an index under it would let its
-    // read index pass the write index.  It empties the queue itself on its next turn.
-    TxDiscardTarget.store(w);
-  }
+  DropQueuedTx(SerialSyncCount.load() == 0);
   SerialPause.store(false);
 }
+
+void DiscardUnsentTx() { DropQueuedTx(false); }
 
 void SetEventPump(EventPumpFn fn) { EventPump.store(fn, std::memory_order_release); }
 
@@ -175,5 +181,7 @@ void HonourTxDiscard() {
   const std::uint32_t ahead = (w + TxQueueSize - r) % TxQueueSize;
   if (ahead <= TxQueue.Backlog()) TxQueue.read.store(w, std::memory_order_release);
 }
+
+void TxDiscardAll() { TxQueue.read.store(TxQueue.write.load(std::memory_order_acquire), std::memory_order_release); }
 
 }  // namespace quillet

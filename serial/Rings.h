@@ -70,6 +70,10 @@ void RxTaken(std::span<const std::uint8_t> bytes);
 int RxUsagePercent();
 // Full reset: holds the serial thread, empties both rings, releases it.
 void FlushRings();
+// User-interface side: drops what is queued in TxQueue now.  The serial thread, its only
+// consumer, carries the drop out at its next turn (at once when it does not run); bytes
+// queued after this call are kept.
+void DiscardUnsentTx();
 
 // The application installs the "process pending events" call used by RxGet/RxWaitFor.
 using EventPumpFn = void (*)();
@@ -85,5 +89,7 @@ void TxAdvance(std::size_t n);
 // the thread calls this at the start of each turn and before each copy.  Only bytes queued
 // before the flush are dropped.
 void HonourTxDiscard();
+// Serial-thread side: drops everything queued (the connection it was queued for ended).
+void TxDiscardAll();
 
 }  // namespace quillet

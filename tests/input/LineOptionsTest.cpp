@@ -73,6 +73,8 @@ TEST(LineOptions, LocalEchoShowsKeySequencesAsSentButNothingDuringAPasteOrTransf
   int key = vk::Up;
   kb.FormKeyDown(key, {});
   key = vk::F(5);
+  kb.FormKeyDown(key, {});
+  key = vk::F(5);
   kb.FormKeyUp(key, {});
   EXPECT_EQ(Show(ctx.sent), "\\e[A\\e[15~");
   EXPECT_EQ(Show(ctx.echoed), "\\e[A\\e[15~");
