@@ -234,7 +234,7 @@ void TForm1::LayOutTerminalArea() {
   Term.SetCell(ScreenFont, CellWidth, CellHeight);
   Image1->setGeometry(0, 0, w, h);
   Image2->setGeometry(0, 0, w, h);
-  Image1->SetPicture(&Term.Text.Picture());
+  Image1->SetPicture(ShowingHistory ? &Term.History.Picture() : &Term.Text.Picture());
   Image2->SetPicture(&Term.Graphics.Picture());
   Image3->move(Image3->isVisible() ? w - Image3->width() : 0, 0);
   const QSize client(Shape1->width(), Shape1->y() + Shape1->height());

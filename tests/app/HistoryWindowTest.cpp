@@ -190,5 +190,19 @@ TEST_F(HistoryWindow, OptionsSurviveARestartBesideTheSettingsFile) {
   LogFile.Timestamps = false;
 }
 
+TEST_F(HistoryWindow, AFontChangeWhilePagedBackKeepsTheViewInStep) {
+  Feed(Numbered(1, 60));
+  QTest::keyClick(form_.get(), Qt::Key_PageUp, Qt::ShiftModifier);
+  QFont bigger = form_->ScreenFont;
+  bigger.setPixelSize(20);
+  FontDialogAnswer = [bigger] { return std::optional<QFont>(bigger); };
+  form_->MenuItem5Click();
+  FontDialogAnswer = nullptr;
+  Tick();
+  ASSERT_TRUE(form_->ShowingHistory);
+  EXPECT_EQ(form_->Term.History.Picture().size(), form_->Term.Text.Picture().size());
+  EXPECT_EQ(form_->Term.History.Picture().size(), form_->Image1->size());
+}
+
 }  // namespace
 }  // namespace quillet::testing
