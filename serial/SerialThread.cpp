@@ -29,7 +29,7 @@ namespace {
 constexpr std::size_t ChunkMax = 250;
 constexpr int TurnMs = 20;
 constexpr int PhaseMs = 10;
-constexpr int StreamGapMs = 2;
+constexpr int StreamGapMs = 4;
 std::uint32_t ModemLinesGeneration = 0;  // the connection whose lines were last read
 constexpr std::size_t StackBytes = 4u << 20;
 
