@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -53,6 +54,31 @@ PtyProxy::Filter DropAck(int n) {
   auto seen = std::make_shared<int>(0);
   return [n, seen](std::size_t, std::uint8_t& b) { return !(b == ACK && ++*seen == n); };
 }
+
+// Damages the n-th ACK (1-based) of its direction.
+PtyProxy::Filter DamageAck(int n) {
+  auto seen = std::make_shared<int>(0);
+  return [n, seen](std::size_t, std::uint8_t& b) {
+    if (b == ACK && ++*seen == n) b ^= 0x10;
+    return true;
+  };
+}
+
+// Drops the byte with the given index of its direction.
+PtyProxy::Filter DropByte(std::size_t at) {
+  return [at](std::size_t i, std::uint8_t&) { return i != at; };
+}
+
+// Replaces the byte with the given index by another value.
+PtyProxy::Filter ReplaceByte(std::size_t at, std::uint8_t value) {
+  return [at, value](std::size_t i, std::uint8_t& b) {
+    if (i == at) b = value;
+    return true;
+  };
+}
+
+// Offset of the SOH of block n in a stream of checksum blocks sent once each.
+constexpr std::size_t SohOf(int n) { return static_cast<std::size_t>(n - 1) * 132; }
 
 // Offset of data byte k of block n in a stream of blocks sent once each from the start.
 constexpr std::size_t InBlock(int n, int k) { return static_cast<std::size_t>(n - 1) * 132 + 3 + k; }
@@ -158,6 +184,58 @@ TEST(XModemWithLrzsz, SaveFromSxThroughADamagedBlockAndALostAck) {
   const std::string program = Listing();
   // Terminal -> device: NAK, ACK (block 1), NAK (damaged block 2), ACK (block 2) lost.
   EXPECT_EQ(SaveFromSx(PaddedProgram(program), DropAck(2), Damage(InBlock(2, 40))), program);
+}
+
+// A program of the given number of blocks, its lines numbered so that no two blocks
+// are alike.
+std::string LongListing(int blocks) {
+  std::string s;
+  for (int line = 1; s.size() < static_cast<std::size_t>(blocks - 1) * 128 + 1; ++line) {
+    s += std::to_string(line) + " PRINT \"LINE " + std::to_string(line) + "\"\r\n";
+  }
+  return s;
+}
+
+// A lost SOH leaves the block starting with its number; for block 4 that is 0x04, the
+// EOT code.  The save must still be exact (the block is asked for again).
+TEST(XModemWithLrzsz, SaveFromSxWithTheSohOfBlock4Lost) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  const std::string program = LongListing(8);
+  EXPECT_EQ(SaveFromSx(PaddedProgram(program), nullptr, DropByte(SohOf(4))), program);
+}
+
+// Block 251 carries the complement 0x04.
+TEST(XModemWithLrzsz, SaveFromSxWithTheSohOfBlock251Lost) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  const std::string program = LongListing(252);
+  ASSERT_GT(PaddedProgram(program).size(), 251u * 128);
+  EXPECT_EQ(SaveFromSx(PaddedProgram(program), nullptr, DropByte(SohOf(251))), program);
+}
+
+TEST(XModemWithLrzsz, SaveFromSxWithARandomSohReplaced) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  const std::string program = LongListing(12);
+  const int blocks = static_cast<int>(PaddedProgram(program).size() / 128);
+  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 random(seed);
+    const int block = 1 + static_cast<int>(random() % blocks);
+    const auto value = static_cast<std::uint8_t>(random() % 256);
+    EXPECT_EQ(SaveFromSx(PaddedProgram(program), nullptr, ReplaceByte(SohOf(block), value)), program)
+        << "seed " << seed << ": SOH of block " << block << " became " << int(value);
+  }
+}
+
+// A lost or damaged ACK counts as a NAK: the block goes again and rx drops the repeat.
+TEST(XModemWithLrzsz, LoadIntoRxThroughALostAck) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  std::string command;
+  EXPECT_EQ(LoadIntoRx(nullptr, DropAck(2), command), PreparedListing());
+}
+
+TEST(XModemWithLrzsz, LoadIntoRxThroughADamagedAck) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  std::string command;
+  EXPECT_EQ(LoadIntoRx(nullptr, DamageAck(3), command), PreparedListing());
 }
 
 }  // namespace
