@@ -15,6 +15,9 @@ enum class FileDialog {
   SaveLog,     // SaveDialog1 "Save File As"
   XModemLoad,  // OpenDialog2 "XModem LOAD"
   XModemSave,  // SaveDialog2 "XModem SAVE"
+  XModemLoadBinary,  // the same for any file, taken byte for byte
+  XModemSaveBinary,
+  SendRaw,     // "send raw file"
   SaveCapture, // "Raw Capture As": the raw capture's file
 };
 

@@ -11,6 +11,7 @@
 #include "ScreenWidgets.h"
 #include "SelectCopyView.h"
 #include "Terminal.h"
+#include "XModem.h"
 
 namespace quillet {
 
@@ -75,7 +76,12 @@ class TForm1 : public QWidget {
   bool ShiftHeld = false;
   std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
+  XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
+  // Early drains (EarlyDrain.cpp).
+  QTimer* EarlyDrainTimer = nullptr;
+  Stamp LastDrainTime = 0;
+  std::size_t LastDrainBytes = 0;
 
   void Timer1Timer();
   void Timer3Timer();
@@ -98,6 +104,9 @@ class TForm1 : public QWidget {
   void CloseSelectView();
   void MenuItem4A1and2Click(bool fromFile);
   void MenuItem4BClick();               // CANCEL paste
+  void MenuItem4CMultiClick(bool load, bool binary);  // transfer: XModem by hand
+  void MenuItem4C3Click();              // send raw file
+  void MenuItem4DClick();               // CANCEL raw send
   void MenuItem5Click();                // screen font
   void MenuItem8Click();                // palette editor
   void ClearGraphicsLayer();
@@ -112,6 +121,9 @@ class TForm1 : public QWidget {
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
   bool GraphicsShown();  // the graphics layer shows: not while paged back or in the hex view
+  // The drain and the repaint of the main tick, also run early when bytes arrive.
+  void DrainAndShow(Stamp drainStart);
+  void ReceivedBytesArrived();
   // After a box, dialog or menu closed: the main window takes the keyboard back itself
   // (without a window manager nobody else gives it back).
   void TakeKeyboardFocusBack();
@@ -126,6 +138,7 @@ class TForm1 : public QWidget {
   void FormCreate();
   void FormDestroy();
   void BuildComponents();
+  void WatchReceivedBytes();
   void FadeOut();
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here
