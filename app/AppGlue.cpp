@@ -174,6 +174,7 @@ void InstallGlue(TForm1& form) {
   form.KeyContext = std::make_unique<AppKeyboard>(form);
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);
+  LoadLinkOptions(form);
   InstallMouse(form);
 }
 

@@ -15,6 +15,7 @@
 #include "Paste.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
 #include "ScreenSnapshot.h"
@@ -25,7 +26,7 @@
 namespace quillet {
 
 void TForm1::PopupMenu1Popup() {
-  Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0});
+  Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0, ReconnectWaiting()});
 }
 
 void TForm1::OpenPopupMenu(QPoint globalPos) {
@@ -35,10 +36,17 @@ void TForm1::OpenPopupMenu(QPoint globalPos) {
 }
 
 void TForm1::MenuItem1AClick(bool fromMenu) {
+  // While the link waits: Ctrl+Space stops the wait; CONNECT stops it and opens the
+  // dialog preset to the port waited for (SerialSettings still holds it).
+  if (ReconnectWaiting()) {
+    StopReconnectWait();
+    if (!fromMenu) return;
+  }
   ConnectAction(fromMenu, [this] { return RunConnectDialog(this); });
 }
 
 void TForm1::MenuItem1BClick() {
+  StopReconnectWait();
   if (Connected.load() == 2) ClosePort();
 }
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "Clock.h"
@@ -62,10 +63,20 @@ bool IsPseudoTerminal(int fd) {
   return (m >= 136 && m <= 143) || m == 3;  // Unix98 and legacy pty slaves
 }
 
-// Closes the port and leaves the failure for the notice timer.
+// The reconnect watch opens without notices: a node that udev has not handed to its
+// group yet, or that another program probes for a moment, is simply tried again.
+bool QuietOpen = false;
+int OpenError = 0;
+
+// Closes the port and leaves the failure for the notice timer, with the call's errno
+// and the node's group (so that a refusal can say which group the user needs).
 void FailOpen(int code, const std::string& port) {
+  const int err = errno;
   ClosePort();
-  RaiseNotice(code, port);
+  OpenError = err != 0 ? err : EIO;
+  struct stat st {};
+  const int group = stat(port.c_str(), &st) == 0 ? static_cast<int>(st.st_gid) : -1;
+  if (!QuietOpen) RaiseNotice(code, port, {err, group, 0, 0});
 }
 
 void RaiseBusyNotice() {
@@ -100,14 +111,25 @@ std::string FrameString(int dataBits, int parity, int stopBits) {
   return s.substr(0, 5);
 }
 
+int TryOpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
+  QuietOpen = true;
+  OpenPort(port, baud, dataBits, parity, stopBits);
+  QuietOpen = false;
+  return Connected.load() == 2 ? 0 : OpenError;
+}
+
+int LastOpenError() { return OpenError; }
+
 void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
+  OpenError = 0;
   const bool wasOpen = Connected.exchange(0) == 2;
   if (wasOpen || PortFd.load() >= 0) ClosePort();
 
   // An earlier descriptor is still inside a driver call of the serial thread; it keeps
   // the exclusive lock and will be closed when the call returns.
   if (OrphanFd.load() >= 0) {
-    RaiseBusyNotice();
+    OpenError = EBUSY;
+    if (!QuietOpen) RaiseBusyNotice();
     return;
   }
 
@@ -138,8 +160,10 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
   SerialBusyStep.store(0);
   const tcflag_t checked = IsPseudoTerminal(fd) ? (PARODD | CSTOPB) : FrameFlags;
   if (applied != 0 || cfgetispeed(&back) != speed || cfgetospeed(&back) != speed ||
-      (back.c_cflag & checked) != (tio.c_cflag & checked))
+      (back.c_cflag & checked) != (tio.c_cflag & checked)) {
+    if (applied == 0) errno = EINVAL;
     return FailOpen(23, port);
+  }
 
   const Stamp now = NowMs();
   LastRxTime.store(now);

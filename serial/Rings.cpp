@@ -124,6 +124,15 @@ void FlushRings() {
   SerialPause.store(false);
 }
 
+void DiscardTxQueue() {
+  const std::uint32_t w = TxQueue.write.load(std::memory_order_acquire);
+  if (!SerialThreadRunning.load()) {
+    TxQueue.read.store(w, std::memory_order_release);
+    return;
+  }
+  TxDiscardTarget.store(w);
+}
+
 void SetEventPump(EventPumpFn fn) { EventPump.store(fn, std::memory_order_release); }
 
 void PumpEvents() {

@@ -56,6 +56,9 @@ bool RxWaitFor(std::uint8_t expected, std::int64_t timeout);
 void RxDiscard();
 // Usage for the status line: backlog * 100 / 262144.
 int RxUsagePercent();
+// Drops what TxQueue holds without holding the serial thread: it empties the queue at
+// the start of its next turn, before it writes anything.
+void DiscardTxQueue();
 // Full reset: holds the serial thread, empties both rings, releases it.
 void FlushRings();
 

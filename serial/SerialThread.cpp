@@ -13,6 +13,7 @@
 #include "Diag.h"
 #include "Notices.h"
 #include "PortHandover.h"
+#include "Reconnect.h"
 #include "Rings.h"
 #include "RxTrace.h"
 #include "SerialState.h"
@@ -114,6 +115,7 @@ struct Link {
     if (fd >= 0 && PortFd.compare_exchange_strong(expected, -1)) {
       Connected.store(0);
       RaiseNotice(code, path);
+      LinkLost.store(true);
       SerialBusyStep.store(1);
       ::close(fd);
       SerialBusyStep.store(0);
