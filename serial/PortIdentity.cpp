@@ -61,6 +61,9 @@ bool UsbIdentity::SameDevice(const UsbIdentity& other) const {
 }
 
 std::string TtyNameOf(const std::string& path, const PortDirs& dirs) {
+  // A node named in the device directory itself is taken by its name.
+  const fs::path p(path);
+  if (p.parent_path() == fs::path(dirs.DevDir)) return p.filename().string();
   const fs::path c = Canonical(path);
   if (c.empty() || c.parent_path() != Canonical(dirs.DevDir)) return {};
   return c.filename().string();

@@ -27,8 +27,9 @@ struct UsbIdentity {
   bool SameDevice(const UsbIdentity& other) const;
 };
 
-// The sysfs name of a device path: the last component of its canonical path when that
-// lies in dirs.DevDir ("/dev/serial/by-id/usb-..." -> "ttyACM0"); empty otherwise.
+// The sysfs name of a device path: its name when it lies in dirs.DevDir, else the last
+// component of its canonical path when that does ("/dev/serial/by-id/usb-..." ->
+// "ttyACM0"); empty otherwise.
 std::string TtyNameOf(const std::string& path, const PortDirs& dirs = {});
 // The identity of the tty behind path (empty fields when it is not a USB port).
 UsbIdentity IdentityOf(const std::string& path, const PortDirs& dirs = {});
