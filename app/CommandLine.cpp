@@ -97,8 +97,11 @@ CommandLine ParseCommandLine(const QStringList& args, const PortDirs& dirs) {
   CommandLine c;
   if (parser.isSet(help)) {
     c.action = CommandLine::Action::Help;
-    // Without an application object the parser cannot know the program's name.
-    c.text = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quillet")).toStdString();
+    // The usage line names the program as it is installed, however it was started.
+    QString text = parser.helpText();
+    const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
+    if (options >= 0) text.replace(0, options, QStringLiteral("Usage: quillet"));
+    c.text = text.toStdString();
     return c;
   }
   if (parser.isSet(version)) {
