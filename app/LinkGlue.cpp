@@ -8,7 +8,6 @@
 #include "AppGlue.h"
 #include "ConnectAction.h"
 #include "ExtraSettings.h"
-#include "Paste.h"
 #include "PopupMenu.h"
 #include "Port.h"
 #include "Reconnect.h"
@@ -45,7 +44,6 @@ void TForm1::ConnectAtStart() {
 }
 
 void TForm1::HandleLinkEvent(LinkEvent event) {
-  if (event == LinkEvent::WaitBegan && PastePos != 0) CancelPaste();  // a cut paste does not resume
   if (event == LinkEvent::Reconnected) {
     ShowLocalText(Term.Text, ReconnectedLine(GetPortPath()));
     RepaintLayers();

@@ -3,7 +3,6 @@
 #pragma once
 #include <QFont>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "Reconnect.h"
 #include "ScreenWidgets.h"
+#include "SelectCopyView.h"
 #include "Terminal.h"
 
 namespace quillet {
@@ -36,7 +36,7 @@ class TForm1 : public QWidget {
   LayerImage* Image2;  // graphics layer, black transparent
   QLabel* Image3;      // no-keyboard picture
   CursorLabel* VTcursor;
-  QPlainTextEdit* Memo1;
+  SelectCopyView* Memo1;
   QWidget* Panel2;
   QLabel* Label9;
   QLabel* Label10;  // "waiting for PORT" while the link waits for its device
@@ -67,6 +67,7 @@ class TForm1 : public QWidget {
   QString ApplicationTitle;
   bool ShownBusyPointer = false;
   int Panel2Tag = 0;  // ms the bell volume pop-up stays
+  int FrameFlashLeft = 0;  // ms the visual bell keeps the frame flashed
 
   // Application hooks.
   bool AppActive = false;
@@ -116,6 +117,9 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  // After a box, dialog or menu closed: the main window takes the keyboard back itself
+  // (without a window manager nobody else gives it back).
+  void TakeKeyboardFocusBack();
 
  protected:
   void closeEvent(QCloseEvent* e) override;

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "Clock.h"
+#include "ConnectionEnd.h"
 #include "Notices.h"
 #include "Port.h"
 #include "PortHandover.h"
-#include "Rings.h"
 #include "SerialState.h"
 
 namespace quillet {
@@ -20,6 +20,8 @@ constexpr int NetworkRetryMs = 2000;
 
 bool Auto = true;
 PortDirs Dirs;
+// The last connection ended by the serial thread's read or write error.
+bool Lost = false;
 
 // What the open connection is, noted while the device is still there to ask.
 struct OpenRecord {
@@ -69,8 +71,7 @@ bool TryReopen() {
   const std::string node = Candidate();
   if (node.empty()) return false;
   Wait.lastTry = NowMs();
-  // Whatever was queued for the lost connection is not for the new one.
-  DiscardTxQueue();
+  // (The end of the lost connection dropped what was queued for it.)
   const FrameParts f = ParseFrame(Wait.frame);
   if (TryOpenPort(node, Wait.baud, f.DataBits, f.Parity, f.StopBits) != 0) return false;
   Wait.active = false;
@@ -107,8 +108,16 @@ std::string ReconnectPort() { return Wait.active ? Wait.port : std::string(); }
 std::string ReconnectStatusText() { return Wait.active ? "waiting for " + Wait.port : std::string(); }
 std::string ReconnectedLine(const std::string& port) { return "\r\n[reconnected to " + port + "]\r\n"; }
 
+void NoteConnectionEnd() {
+  // ClosePort (the user, the device watch, a new open) empties the path before the end
+  // runs; only the serial thread ends a connection and leaves its path.
+  if (Connected.load(std::memory_order_acquire) != 2 && !GetPortPath().empty()) Lost = true;
+}
+
 LinkEvent ReconnectStep() {
-  const bool lost = LinkLost.exchange(false);
+  ServiceConnectionEnd();  // an end the serial thread brought about is noted first
+  const bool lost = Lost;
+  Lost = false;
   if (Connected.load(std::memory_order_acquire) == 2) {
     Wait.active = false;  // opened by the user meanwhile
     const std::uint32_t generation = PortGeneration.load();

@@ -7,17 +7,17 @@
 // status line says "waiting for PORT" instead, and a short local line tells when it is
 // back.  A disconnect by the user never reconnects.
 //
-// User-interface thread only, except LinkLost (set by the serial thread).
+// User-interface thread only.
 #pragma once
-#include <atomic>
 #include <string>
 
 #include "PortIdentity.h"
 
 namespace quillet {
 
-// Set by the serial thread when a read or write error ended the connection.
-inline std::atomic<bool> LinkLost{false};
+// Part of the connection-end hook (ConnectionEnd.h): notes an end that the serial
+// thread brought about by a read or write error, which the next step turns into a wait.
+void NoteConnectionEnd();
 
 // The "auto-reconnect" option (on by default).  Off restores the plain behaviour: the
 // loss is reported by its box and nothing reopens.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "ConnectionEnd.h"
 #include "FakeUsbTree.h"
 #include "Port.h"
 #include "PtyPair.h"
@@ -29,7 +30,7 @@ class ReconnectTest : public ::testing::Test {
     StopReconnectWait();
     SetAutoReconnect(true);
     SetReconnectDirs(tree.Dirs());
-    LinkLost.store(false);
+    SetConnectionEndHook(NoteConnectionEnd);
     StartSerialThread();
   }
   void TearDown() override {
@@ -37,6 +38,7 @@ class ReconnectTest : public ::testing::Test {
     SetAutoReconnect(true);
     SetReconnectDirs({});
     test::ResetSerialLink();
+    SetConnectionEndHook({});
   }
 
   // Steps the watch as the window's timer does until cond holds (a generous bound).
