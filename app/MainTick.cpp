@@ -171,13 +171,9 @@ void TForm1::Timer1Timer() {
     Keys->RollUpActive = text.CursorRow > 1 && ElapsedMs(Keys->LastKeyTime) < 1000;
   }
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
-  // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart.
-  Term.Drain(TickStart);
-  RepaintLayers();
-  // 20: the cursor block; a pending wrap shows on column 80.
-  const int row = std::clamp(text.CursorRow, 1, 24), col = std::clamp(text.CursorCol, 1, 80);
-  const QPoint at((col - 1) * CellWidth, (row - 1) * CellHeight);
-  if (VTcursor->pos() != at) VTcursor->move(at);
+  // 19-20: the drain (escape -> graphics -> text), at most 30 ms after TickStart, and
+  // the cursor block.
+  DrainAndShow(TickStart);
 }
 
 }  // namespace quillet

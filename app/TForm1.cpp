@@ -137,6 +137,7 @@ void TForm1::BuildComponents() {
   Timer5->setObjectName("Timer5");
   Timer5->setInterval(100);
   connect(Timer5, &QTimer::timeout, this, [this] { Timer5Timer(); });
+  WatchReceivedBytes();
 }
 
 void TForm1::FormCreate() {
