@@ -150,6 +150,7 @@ void InstallMenu(TForm1& form) {
   auto on = [f](QAction* a, auto handler) { QObject::connect(a, &QAction::triggered, f, handler); };
   on(m.MenuItem1A, [f] { f->MenuItem1AClick(true); });
   on(m.MenuItem1B, [f] { f->MenuItem1BClick(); });
+  QObject::connect(m.MenuItem1C, &QAction::triggered, f, [f](bool checked) { f->MenuItem1CClick(checked); });
   on(m.MenuItem2A, [f] { f->MenuItem2AClick(); });
   on(m.MenuItem2B, [f] { f->MenuItem2BClick(); });
   on(m.MenuItem3, [f] { f->MenuItem3Click(); });
@@ -221,6 +222,8 @@ void TForm1::Timer3Timer() {
 }
 
 void TForm1::Timer4Timer() {
+  // The reconnect watch first: a loss it waits for shows no box.
+  HandleLinkEvent(ReconnectStep());
   NoticeTimerStep([this](const std::string& text) { ShowMessage(text, true); });
 }
 

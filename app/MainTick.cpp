@@ -134,6 +134,7 @@ void TForm1::Timer1Timer() {
   SetShown(Label8, connected != 0 || lamp);
   SetShown(Label6, LogFile.LoggingOn() || lamp);
   SetShown(Label7, PastePos != 0 || rawSending || lamp);
+  ShowLinkWait();
   // 15: the bell volume pop-up.
   if (Panel2Tag != 0) {
     Panel2Tag = std::max(Panel2Tag - 15, 0);
