@@ -73,6 +73,10 @@ class TForm1 : public QWidget {
   std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
   bool Destroyed = false;
+  // Stop request: every 20 ms cancels modal dialogs and retries the close until the
+  // nested loops have unwound.  TopLoopLevel is the event-loop depth the window runs in.
+  QTimer* StopSweep = nullptr;
+  int TopLoopLevel = 1;
 
   void Timer1Timer();
   void Timer3Timer();
@@ -115,6 +119,11 @@ class TForm1 : public QWidget {
   void FormDestroy();
   void BuildComponents();
   void FadeOut();
+  // The close asked for: the shared stop flag, the paste and the dialogs.  True when the
+  // window can go at once; false while a nested loop still has to unwind.
+  bool BeginStop();
+  void StopSweepStep();
+  bool InsideNestedLoop() const;
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here
 };

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QProxyStyle>
 
+#include "ConsoleOut.h"
 #include "StopSignals.h"
 #include "TForm1.h"
 
@@ -20,6 +21,8 @@ class PlainButtonsStyle : public QProxyStyle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: a closed standard output must not end the program.
+  quillet::PrepareConsoleOutput();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillet64"));
   QApplication::setStyle(new PlainButtonsStyle);
