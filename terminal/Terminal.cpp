@@ -28,8 +28,9 @@ Terminal::Terminal(DeviceReplies* replies) : Escape(Text, replies), Gfx(Graphics
   XModemWatchText.reserve(kWatchLength + 1);
 }
 
-void Terminal::SetCell(const QFont& font, int cellWidth, int cellHeight) {
-  Text.SetFont(font, cellWidth, cellHeight);
+void Terminal::SetCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio) {
+  const int ratio = std::max(pixelRatio, 1);
+  Text.SetFont(ScaledFont(font, ratio), cellWidth * ratio, cellHeight * ratio, ratio);
   Graphics.Resize(cellWidth, cellHeight);
 }
 
