@@ -67,17 +67,22 @@ class RealWindow : public ::testing::Test {
                           dir_ / "quillet.log");
   }
 
+  // Starts the program and waits for its main window to show.
+  void StartQuilletWindow(std::string& win) {
+    ASSERT_TRUE(StartQuillet());
+    ASSERT_TRUE(WaitFor([&] { return !(win = X("xdotool search --onlyvisible --name 'Quillet \\(LINUX'")).empty(); }, 15000))
+        << ReadAll(dir_ / "quillet.log");
+    win = win.substr(0, win.find('\n'));
+  }
+
   TempDir dir_;
   Process xvfb_, sim_, quillet_;
   std::string display_, board_;
 };
 
 TEST_F(RealWindow, StartsConnectsShowsTheBoardAndSavesOnExit) {
-  ASSERT_TRUE(StartQuillet());
   std::string win;
-  ASSERT_TRUE(WaitFor([&] { return !(win = X("xdotool search --onlyvisible --name 'Quillet \\(LINUX'")).empty(); }, 15000))
-      << ReadAll(dir_ / "quillet.log");
-  win = win.substr(0, win.find('\n'));
+  ASSERT_NO_FATAL_FAILURE(StartQuilletWindow(win));
 
   // The window is exactly the frame (80 cells + 4) wide.
   QFont font(QStringLiteral("Monospace"));
@@ -128,11 +133,8 @@ TEST_F(RealWindow, StartsConnectsShowsTheBoardAndSavesOnExit) {
 // closes: the window must take it itself.  Also: Ctrl+8 types no DEL (X11 delivers one
 // for it), and the Enter that chooses "select/copy text" in the menu leaves the view open.
 TEST_F(RealWindow, KeyboardComesBackAfterABoxAndTheMenuWithoutAWindowManager) {
-  ASSERT_TRUE(StartQuillet());
   std::string win;
-  ASSERT_TRUE(WaitFor([&] { return !(win = X("xdotool search --onlyvisible --name 'Quillet \\(LINUX'")).empty(); }, 15000))
-      << ReadAll(dir_ / "quillet.log");
-  win = win.substr(0, win.find('\n'));
+  ASSERT_NO_FATAL_FAILURE(StartQuilletWindow(win));
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   // The pointer stays off the window: keys reach it only through the keyboard focus.
   X("xdotool mousemove 1 1");

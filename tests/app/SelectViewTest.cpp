@@ -11,12 +11,6 @@ namespace {
 
 using SelectView = AppFixture;
 
-QFont Mono(int px) {
-  QFont f(QStringLiteral("Monospace"));
-  f.setPixelSize(px);
-  return f;
-}
-
 // Top left of the character at (col, row), both from 1, in the view's pixels.
 QPoint CharAt(SelectCopyView& view, int col, int row) {
   QTextCursor c(view.document()->findBlockByNumber(row - 1));
