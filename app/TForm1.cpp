@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 #include <bitset>
+#include <cstdio>
+#include <cstdlib>
 
 #include "AppGlue.h"
 #include "AppKeyboard.h"
@@ -128,6 +130,7 @@ void TForm1::BuildComponents() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+  WatchReceivedBytes();
 }
 
 void TForm1::FormCreate() {
@@ -337,7 +340,12 @@ void TForm1::FormDestroy() {
   ShutdownSequence(*this);
   FadeOut();
   QThread::msleep(100);
-  StopWorkerThreads();
+  if (!StopWorkerThreads()) {
+    // A thread stuck in a driver call never ends: the settings are saved and the log is
+    // closed, so leave without waiting for it.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 }
 
 void TForm1::FadeOut() {

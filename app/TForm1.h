@@ -74,6 +74,10 @@ class TForm1 : public QWidget {
   std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
   bool Destroyed = false;
+  // Early drains (EarlyDrain.cpp).
+  QTimer* EarlyDrainTimer = nullptr;
+  Stamp LastDrainTime = 0;
+  std::size_t LastDrainBytes = 0;
 
   void Timer1Timer();
   void Timer3Timer();
@@ -104,6 +108,9 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  // The drain and the repaint of the main tick, also run early when bytes arrive.
+  void DrainAndShow(Stamp drainStart);
+  void ReceivedBytesArrived();
   // After a box, dialog or menu closed: the main window takes the keyboard back itself
   // (without a window manager nobody else gives it back).
   void TakeKeyboardFocusBack();
@@ -118,6 +125,7 @@ class TForm1 : public QWidget {
   void FormCreate();
   void FormDestroy();
   void BuildComponents();
+  void WatchReceivedBytes();
   void FadeOut();
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here

@@ -50,9 +50,11 @@ void BellNotSounded(int alsaError) {
 
 TCheckThread* Running = nullptr;
 pthread_t RunningHandle;
+std::atomic<bool> BodyEnded{false};
 
 void* ThreadBody(void* self) {
   static_cast<TCheckThread*>(self)->Execute();
+  BodyEnded.store(true);
   return nullptr;
 }
 
@@ -76,6 +78,7 @@ void TCheckThread::Execute() {
 void StartBellThread() {
   if (Running) return;
   auto* thread = new TCheckThread;
+  BodyEnded.store(false);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 4 * 1024 * 1024);
@@ -87,12 +90,19 @@ void StartBellThread() {
   pthread_attr_destroy(&attr);
 }
 
-void StopBellThread() {
-  if (!Running) return;
+bool StopBellThread(int limitMs) {
+  if (!Running) return true;
   Running->RequestStop();
+  // A sound device that never takes the tone must not hold the shutdown: after the
+  // limit the thread is left to the end of the process, with its object.
+  for (int waited = 0; !BodyEnded.load(); waited += 5) {
+    if (waited > limitMs) return false;
+    SleepMs(5);
+  }
   pthread_join(RunningHandle, nullptr);
   delete Running;
   Running = nullptr;
+  return true;
 }
 
 }  // namespace quillet

@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +14,13 @@
 #include "Clock.h"
 #include "Diag.h"
 #include "Notices.h"
+#include "PortCallSeam.h"
 #include "PortHandover.h"
+#include "PortRequests.h"
 #include "Rings.h"
 #include "RxTrace.h"
 #include "SerialState.h"
+#include "Wakeup.h"
 
 namespace quillet {
 
@@ -24,10 +29,15 @@ namespace {
 constexpr std::size_t ChunkMax = 250;
 constexpr int TurnMs = 20;
 constexpr int PhaseMs = 10;
+constexpr int StreamGapMs = 2;
+std::uint32_t ModemLinesGeneration = 0;  // the connection whose lines were last read
 constexpr std::size_t StackBytes = 4u << 20;
 
 std::atomic<bool> StopRequested{false};
 pthread_t ThreadHandle{};
+std::atomic<PortCallSeamFn> CallSeam{nullptr};
+
+constexpr int IoControlStep = 3;
 
 void CountDownSync() {
   std::uint8_t c = SerialSyncCount.load();
@@ -78,6 +88,7 @@ struct Link {
     int err = 0;
     if (!skipped) {
       SerialBusyStep.store(step);
+      if (PortCallSeamFn seam = CallSeam.load()) seam(step);
       r = fn();
       err = errno;
       SerialBusyStep.store(0);
@@ -113,6 +124,8 @@ struct Link {
     int expected = fd;
     if (fd >= 0 && PortFd.compare_exchange_strong(expected, -1)) {
       Connected.store(0);
+      // Nothing queued for this connection may go out on the next one.
+      TxDiscardAll();
       RaiseNotice(code, path);
       SerialBusyStep.store(1);
       ::close(fd);
@@ -156,6 +169,7 @@ void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
       for (std::uint8_t b : chunk)
         if (b == 10) CountDownPasteLineCRs();
       RxPut(chunk);
+      NotifyWindowOfRx();
     } else if (n < 0) {
       link.Fail(24);
     }
@@ -164,10 +178,82 @@ void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
   } while (n > 0 && link.Online() && t <= s + PhaseMs);
 }
 
+// One ioctl on the descriptor, through the hand-over rule like every read and write.
+void IoControl(Link& link, unsigned long request, void* arg) {
+  bool skipped = false;
+  (void)link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, request, arg)); });
+}
+
+// The window's requests, carried out between chunks.  A break holds the line for about
+// 250 ms inside the driver: the heartbeat is refreshed before each call so that only a
+// call that really hangs shows as busy.
+void CarryOutRequests(Link& link) {
+  PortRequest req;
+  while (link.Online() && TakePortRequest(link.generation, req)) {
+    SerialCycleTime.store(NowMs());
+    switch (req.Kind) {
+      case PortRequestKind::RaiseLines: IoControl(link, TIOCMBIS, &req.Mask); break;
+      case PortRequestKind::DropLines: IoControl(link, TIOCMBIC, &req.Mask); break;
+      case PortRequestKind::Break: {
+        bool skipped = false;
+        (void)link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, TCSBRK, 0)); });
+        break;
+      }
+      case PortRequestKind::Configure: break;  // a device was configured by OpenPort
+    }
+  }
+}
+
+// The modem lines for the status line, at most once per turn's length: turns come
+// early when bytes are ready, and on some USB adapters TIOCMGET is a round trip.
+void PollModemLines(Link& link) {
+  static Stamp last = 0;
+  if (link.generation == ModemLinesGeneration && !(ElapsedMs(last) >= TurnMs)) return;
+  last = NowMs();
+  ModemLinesGeneration = link.generation;
+  int bits = 0;
+  bool skipped = false;
+  const long r = link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, TIOCMGET, &bits)); });
+  if (skipped) return;
+  PublishModemLines(r == 0 ? ModemLineState{bits, ModemLinesShown} : ModemLineState{});
+}
+
+// Between turns: wait until the port has bytes for RxRing, the window has queued bytes
+// or a request (WakeSerialThread), a close or flush waits for us, or waitMs passed.
+// Right after a turn that received, first wait a few milliseconds for transmit work
+// only, so that a stream arrives in chunks rather than in one turn per byte.
+void WaitForWork(Link& link, int waitMs, bool received) {
+  if (SerialSyncCount.load() != 0 || !TxQueue.Empty()) return;
+  if (received) {
+    pollfd wake{SerialWakeFd(), POLLIN, 0};
+    const int gap = std::min(waitMs, StreamGapMs);
+    if (::poll(&wake, 1, gap) > 0) {
+      TakeSerialWakeups();
+      return;
+    }
+    waitMs -= gap;
+  }
+  pollfd p[2] = {{SerialWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
+  const bool watchPort = link.Online() && RxRing.Free() > 0;
+  if (!watchPort) {
+    if (::poll(p, 1, waitMs) > 0) TakeSerialWakeups();
+    return;
+  }
+  p[1].fd = link.fd;
+  bool skipped = false;
+  const long r = link.Call(6, skipped, [&] { return static_cast<long>(::poll(p, 2, waitMs)); });
+  if (skipped) {
+    if (::poll(p, 1, waitMs) > 0) TakeSerialWakeups();
+  } else if (r > 0 && (p[0].revents & POLLIN)) {
+    TakeSerialWakeups();
+  }
+}
+
 void TransmitPhase(Link& link, std::uint8_t* buf, Stamp& t) {
   const Stamp d = t + PhaseMs;
   while (link.Online() && !TxQueue.Empty() && t < d) {
     SerialInWrite.store(true);
+    CarryOutRequests(link);
     HonourTxDiscard();
     const std::size_t n = TxPeek(std::span<std::uint8_t>(buf, ChunkMax));
     if (n > 0) {
@@ -203,11 +289,15 @@ void* Execute(void*) {
     SerialCycleTime.store(s);
     Stamp t = s;
     link.Follow();
-    if (link.Online()) ReceivePhase(link, rxBuf, s, t);
+    if (link.Online()) {
+      CarryOutRequests(link);
+      PollModemLines(link);
+      ReceivePhase(link, rxBuf, s, t);
+    }
     TransmitPhase(link, txBuf, t);
 
-    const Stamp e = t - s;
-    SleepMs(Connected.load() == 2 ? std::max<int>(PhaseMs, TurnMs - static_cast<int>(e)) : TurnMs);
+    const bool received = LastRxTime.load() >= s;
+    WaitForWork(link, TurnMs, received);
     CountDownSync();
   }
   Link::CloseOrphan(-1);
@@ -219,6 +309,10 @@ void* Execute(void*) {
 void StartSerialThread() {
   if (SerialThreadRunning.load()) return;
   StopRequested.store(false);
+  // The wake-up descriptors exist before any port does, so that they never take the
+  // number of a descriptor just closed under a test or a stuck call.
+  (void)SerialWakeFd();
+  (void)WindowWakeFd();
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, StackBytes);
@@ -227,11 +321,24 @@ void StartSerialThread() {
   pthread_attr_destroy(&attr);
 }
 
-void StopSerialThread() {
-  if (!SerialThreadRunning.load()) return;
+bool StopSerialThread(int limitMs) {
+  if (!SerialThreadRunning.load()) return true;
   StopRequested.store(true);
-  pthread_join(ThreadHandle, nullptr);
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += limitMs / 1000;
+  deadline.tv_nsec += static_cast<long>(limitMs % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  // A call stuck in the driver keeps the thread from ever seeing the request: give up
+  // waiting and leave it (a later call waits for it again).
+  if (pthread_timedjoin_np(ThreadHandle, nullptr, &deadline) != 0) return false;
   SerialThreadRunning.store(false);
+  return true;
 }
+
+void SetPortCallSeamForTesting(PortCallSeamFn fn) { CallSeam.store(fn); }
 
 }  // namespace quillet
