@@ -29,9 +29,13 @@ Terminal::Terminal(DeviceReplies* replies) : Escape(Text, replies), Gfx(Graphics
 }
 
 void Terminal::SetCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio) {
+  SetTextCell(font, cellWidth, cellHeight, pixelRatio);
+  Graphics.Resize(cellWidth, cellHeight);
+}
+
+void Terminal::SetTextCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio) {
   const int ratio = std::max(pixelRatio, 1);
   Text.SetFont(ScaledFont(font, ratio), cellWidth * ratio, cellHeight * ratio, ratio);
-  Graphics.Resize(cellWidth, cellHeight);
 }
 
 void Terminal::FeedByte(std::uint8_t b) {

@@ -56,6 +56,9 @@ class Terminal {
   // font are pixelRatio times larger and the ratio is set on the picture.  The graphics
   // layer keeps one pixel per window pixel.
   void SetCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio = 1);
+  // The text picture alone, for a new pixel ratio (the window moved to a screen of
+  // another density): the cells are painted again, the graphics keep their pixels.
+  void SetTextCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio);
 
   // One byte through escape -> graphics -> PutChar.
   void FeedByte(std::uint8_t b);

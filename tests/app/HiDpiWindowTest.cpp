@@ -69,5 +69,25 @@ TEST_F(HiDpiWindow, GlyphsAtDevicePixelsGeometryInWindowPixels) {
   EXPECT_EQ(ReadDevice(), "\x1b[<16;10;5M\x1b[<16;10;5m");
 }
 
+// Coming from a screen of another density (here: a picture left at ratio 1), the
+// text is painted again at this screen's ratio; text and graphics stay as they were.
+TEST_F(HiDpiWindow, ANewScreenDensityRepaintsTheTextAtItsRatio) {
+  TForm1& f = *form_;
+  const int ratio = static_cast<int>(std::ceil(f.devicePixelRatioF() - 0.001));
+  Feed("kept\x10" "PLOT 5,5\r");
+  ASSERT_TRUE(f.Term.Graphics.Visible());
+  const QRgb plotted = f.Term.Graphics.Picture().pixel(5, 5);
+  ASSERT_NE(qAlpha(plotted), 0);
+  f.Term.SetTextCell(f.ScreenFont, f.CellWidth, f.CellHeight, 1);
+  QEvent moved(QEvent::ScreenChangeInternal);
+  QApplication::sendEvent(&f, &moved);
+  EXPECT_EQ(f.Term.Text.PixelRatio(), ratio);
+  const QImage& pic = f.Term.Text.Picture();
+  EXPECT_EQ(pic.size(), f.Image1->size() * ratio);
+  EXPECT_EQ(Row(1).substr(0, 4), "kept");
+  EXPECT_GT(FineBlocks(pic.copy(0, 0, 4 * f.CellWidth * ratio, f.CellHeight * ratio), ratio), 10);
+  EXPECT_EQ(f.Term.Graphics.Picture().pixel(5, 5), plotted);
+}
+
 }  // namespace
 }  // namespace quillet::testing
