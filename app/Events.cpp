@@ -97,6 +97,13 @@ void InstallMouse(TForm1& form) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
+  if (t == QEvent::ScreenChangeInternal && watched == this &&
+      Term.Text.PixelRatio() != DevicePixelRatioCeiling(this)) {
+    // Another screen density: the text is painted again at its device pixels.
+    Term.SetTextCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
+    RepaintLayers();
+    return false;
+  }
   if (t == QEvent::Hide && (qobject_cast<QDialog*>(watched) || qobject_cast<QMenu*>(watched))) {
     // Once the box has gone, whatever closed it has finished with the keyboard.
     QTimer::singleShot(0, this, [this] { TakeKeyboardFocusBack(); });
