@@ -14,6 +14,7 @@
 #include "AppKeyboard.h"
 #include "BellState.h"
 #include "BellThread.h"
+#include "ConnectionEnd.h"
 #include "Diag.h"
 #include "DisplayState.h"
 #include "KeyEvents.h"
@@ -127,9 +128,10 @@ void StartWorkerThreads() {
   StartSerialThread();
 }
 
-void StopWorkerThreads() {
-  StopSerialThread();
-  StopBellThread();
+bool StopWorkerThreads() {
+  const bool serialEnded = StopSerialThread();
+  const bool bellEnded = StopBellThread();
+  return serialEnded && bellEnded;
 }
 
 // --- Small pieces the window uses ------------------------------------------------
@@ -175,6 +177,8 @@ void InstallGlue(TForm1& form) {
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);
   InstallMouse(form);
+  // A paste never carries on into the next connection.
+  SetConnectionEndHook([] { quillet::CancelPaste(); });
 }
 
 }  // namespace quillet

@@ -47,7 +47,8 @@ void InstallGlue(TForm1& form);
 void InstallMenu(TForm1& form);
 void InstallMouse(TForm1& form);
 void StartWorkerThreads();
-void StopWorkerThreads();
+// Each join waits about a second; false when a thread did not end (stuck in a driver).
+bool StopWorkerThreads();
 
 void SetCursorColour(TForm1& form, QColor colour);
 QPixmap NoKeyboardPixmap();

@@ -1,7 +1,10 @@
 // Qt's events translated for the handlers: keys (seen before any child, as key
 // preview), mouse, wheel, the popup menu, and the two slower timers.
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -87,6 +90,11 @@ void InstallMouse(TForm1& form) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
+  if (t == QEvent::Hide && (qobject_cast<QDialog*>(watched) || qobject_cast<QMenu*>(watched))) {
+    // Once the box has gone, whatever closed it has finished with the keyboard.
+    QTimer::singleShot(0, this, [this] { TakeKeyboardFocusBack(); });
+    return false;
+  }
   if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !Keys) return false;

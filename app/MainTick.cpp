@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 
 #include "AppGlue.h"
+#include "BellState.h"
+#include "ConnectionEnd.h"
 #include "DisplayState.h"
 #include "Keyboard.h"
 #include "LogWriter.h"
@@ -48,6 +50,8 @@ void TForm1::Timer1Timer() {
   if (ElapsedMs(LastIdleTime) > 100 && TickToggle) return;
   // 2
   const Stamp TickStart = NowMs();
+  // A connection the serial thread ended by itself: its unsent bytes and paste go.
+  ServiceConnectionEnd();
   // 3: fade-in.
   if (FadeInActive) {
     if (FadeInDelay < 0) {
@@ -112,8 +116,8 @@ void TForm1::Timer1Timer() {
   if (connected != 2) {
     SetCaption(Label8, "## lamp test ##");
   } else {
-    int bits = 0;
-    SetCaption(Label8, QueryModemLines(bits) ? ModemLinesText(bits) : "--- --- --- ---");
+    int bits = 0, known = 0;
+    SetCaption(Label8, QueryModemLines(bits, known) ? ModemLinesText(bits, known) : "--- --- --- ---");
   }
   // 14: which status fields show.
   const bool lamp = Keys->LampTest;
@@ -133,6 +137,14 @@ void TForm1::Timer1Timer() {
       Panel2->move(0, 0);
     }
   }
+  // The visual bell: a bell that could not sound flashes the frame for 150 ms.
+  if (VisualBellPending.exchange(false)) {
+    FrameFlashLeft = 150;
+    Shape1->SetFlash(true);
+  } else if (FrameFlashLeft > 0) {
+    FrameFlashLeft = std::max(FrameFlashLeft - 15, 0);
+    if (FrameFlashLeft == 0) Shape1->SetFlash(false);
+  }
   // 16: the no-keyboard picture while another window has the focus.
   if (AppActive && !DialogOpen) {
     if (Image3->isVisible()) {
@@ -151,7 +163,7 @@ void TForm1::Timer1Timer() {
   // 18: roll-up, one row per tick while keys keep coming.
   if (Keys->RollUpActive) {
     if (text.CursorRow > 1) {
-      text.ScrollArea(1, 1, 80, 24, +1);
+      text.ScrollUp(1, 24);
       text.CursorRow -= 1;
       text.CursorMoved = true;
     }

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 #include <bitset>
+#include <cstdio>
+#include <cstdlib>
 
 #include "AppGlue.h"
 #include "AppKeyboard.h"
@@ -95,11 +97,8 @@ void TForm1::BuildComponents() {
   Image3 = new QLabel(Panel1);
   Image3->setObjectName("Image3");
   Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Memo1 = new QPlainTextEdit(Panel1);
+  Memo1 = new SelectCopyView(Panel1);
   Memo1->setObjectName("Memo1");
-  Memo1->setReadOnly(true);
-  Memo1->setFrameShape(QFrame::NoFrame);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setToolTip(QStringLiteral(" Select the text you want to copy using the mouse, \n then press control-C to copy it to the clipboard. \n When finished, press ENTER to exit this view. "));
   Memo1->resize(94, 90);
   VTcursor = new CursorLabel(Panel1, "VTcursor", &MouseRouting);
@@ -282,6 +281,19 @@ void TForm1::ApplicationPropertiesActivate() {
 void TForm1::ApplicationPropertiesDeactivate() {
   AppActive = false;
   ShiftHeld = false;  // its release goes to another window
+  if (Keys) Keys->ForgetPresses();
+}
+
+void TForm1::TakeKeyboardFocusBack() {
+  // Another box may already be up (a menu command that opens a dialog); it keeps the
+  // keyboard, and its own closing brings us back here.
+  if (Destroyed || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    return;
+  activateWindow();
+  if (Memo1->isVisible())
+    Memo1->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ApplicationPropertiesIdle() { LastIdleTime = NowMs(); }
@@ -327,7 +339,12 @@ void TForm1::FormDestroy() {
   ShutdownSequence(*this);
   FadeOut();
   QThread::msleep(100);
-  StopWorkerThreads();
+  if (!StopWorkerThreads()) {
+    // A thread stuck in a driver call never ends: the settings are saved and the log is
+    // closed, so leave without waiting for it.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 }
 
 void TForm1::FadeOut() {

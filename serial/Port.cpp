@@ -10,8 +10,11 @@
 #include <cstring>
 
 #include "Clock.h"
+#include "ConnectionEnd.h"
 #include "Notices.h"
 #include "PortHandover.h"
+#include "PortRequests.h"
+#include "Rings.h"
 #include "SerialState.h"
 
 namespace quillet {
@@ -103,6 +106,7 @@ std::string FrameString(int dataBits, int parity, int stopBits) {
 void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
   const bool wasOpen = Connected.exchange(0) == 2;
   if (wasOpen || PortFd.load() >= 0) ClosePort();
+  ServiceConnectionEnd();  // a connection the serial thread ended is finished first
 
   // An earlier descriptor is still inside a driver call of the serial thread; it keeps
   // the exclusive lock and will be closed when the call returns.
@@ -153,6 +157,9 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
   SerialSettings.Baud = baud;
   SerialSettings.Frame = FrameString(dataBits, parity, stopBits);
 
+  // Whatever was queued while offline belongs to no connection.
+  DiscardUnsentTx();
+  PublishModemLines({});
   PortGeneration.fetch_add(1);
   Connected.store(2, std::memory_order_release);
   DisplayPaused.store(false);
@@ -176,31 +183,39 @@ void ClosePort() {
   SerialBusyStep.store(0);
   SetPortPath({});
   PortBaud.store(0);
+  PublishModemLines({});
+  EndConnection();
 }
 
 void DisconnectAction() {
   if (Connected.load(std::memory_order_acquire) == 2) ClosePort();
 }
 
-bool QueryModemLines(int& bits) {
-  const int fd = PortFd.load();
-  if (fd < 0) return false;
-  int b = 0;
-  if (ioctl(fd, TIOCMGET, &b) != 0) return false;
-  bits = b;
-  return true;
+bool QueryModemLines(int& bits, int& known) {
+  if (Connected.load(std::memory_order_acquire) != 2) return false;
+  const ModemLineState lines = PublishedModemLines();
+  bits = lines.Bits;
+  known = lines.Known;
+  return known != 0;
 }
+
+bool QueryModemLines(int& bits) {
+  int known = 0;
+  return QueryModemLines(bits, known) && known == ModemLinesShown;
+}
+
+namespace {
+void PostForThisConnection(PortRequest request) {
+  if (Connected.load(std::memory_order_acquire) != 2) return;
+  request.Generation = PortGeneration.load();
+  (void)PostPortRequest(request);
+}
+}  // namespace
 
 void SetModemBits(int mask, bool on) {
-  const int fd = PortFd.load();
-  if (fd < 0) return;
-  (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &mask);
+  PostForThisConnection({on ? PortRequestKind::RaiseLines : PortRequestKind::DropLines, mask});
 }
 
-void SendBreak() {
-  const int fd = PortFd.load();
-  if (fd < 0) return;
-  (void)ioctl(fd, TCSBRK, 0);
-}
+void SendBreak() { PostForThisConnection({PortRequestKind::Break}); }
 
 }  // namespace quillet

@@ -1,5 +1,6 @@
 // Opening, configuring and closing the serial port; modem lines and break.
-// Everything here runs on the user-interface thread.  Failures become notices
+// Everything here runs on the user-interface thread.  The modem-line calls and the
+// break are carried out by the serial thread (PortRequests.h).  Failures become notices
 // (21 open, 22 flush, 23 attributes, 11 busy) with the port's path as text.
 #pragma once
 #include <array>
@@ -38,9 +39,14 @@ void ClosePort();
 // The popup menu's "DISCONNECT": closes the port only while one is open.
 void DisconnectAction();
 
-// TIOCMGET on PortFd; false when no port is open or the request fails.
+// The modem lines the serial thread last read (TIOCMGET once per turn); false when no
+// port is open or the lines are not known.  The second form also gives which of DTR,
+// RTS, CTS and DSR are known (TIOCM_ bits); it is true when any is.
 bool QueryModemLines(int& bits);
-// Raises (on) or drops the modem-line bits in mask (TIOCM_DTR, TIOCM_RTS).
+bool QueryModemLines(int& bits, int& known);
+// Raises (on) or drops the modem-line bits in mask (TIOCM_DTR, TIOCM_RTS).  Like the
+// break, posted to the serial thread, which carries it out between chunks; nothing
+// happens while no port is open.
 void SetModemBits(int mask, bool on);
 // A break of the driver's standard length (TCSBRK 0).
 void SendBreak();

@@ -17,4 +17,8 @@ inline std::atomic<std::uint32_t> PortGeneration{0};
 inline std::atomic<int> ThreadCallFd{-1};
 inline std::atomic<int> OrphanFd{-1};
 
+// Carries out the end of a connection (ConnectionEnd.cpp): drops the unsent rest of
+// TxQueue and runs the application's hook once.  User-interface thread only.
+void EndConnection();
+
 }  // namespace quillet

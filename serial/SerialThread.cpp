@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 #include "Clock.h"
 #include "Diag.h"
 #include "Notices.h"
+#include "PortCallSeam.h"
 #include "PortHandover.h"
+#include "PortRequests.h"
 #include "Rings.h"
 #include "RxTrace.h"
 #include "SerialState.h"
@@ -28,6 +32,9 @@ constexpr std::size_t StackBytes = 4u << 20;
 
 std::atomic<bool> StopRequested{false};
 pthread_t ThreadHandle{};
+std::atomic<PortCallSeamFn> CallSeam{nullptr};
+
+constexpr int IoControlStep = 3;
 
 void CountDownSync() {
   std::uint8_t c = SerialSyncCount.load();
@@ -78,6 +85,7 @@ struct Link {
     int err = 0;
     if (!skipped) {
       SerialBusyStep.store(step);
+      if (PortCallSeamFn seam = CallSeam.load()) seam(step);
       r = fn();
       err = errno;
       SerialBusyStep.store(0);
@@ -113,6 +121,8 @@ struct Link {
     int expected = fd;
     if (fd >= 0 && PortFd.compare_exchange_strong(expected, -1)) {
       Connected.store(0);
+      // Nothing queued for this connection may go out on the next one.
+      TxDiscardAll();
       RaiseNotice(code, path);
       SerialBusyStep.store(1);
       ::close(fd);
@@ -164,10 +174,46 @@ void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
   } while (n > 0 && link.Online() && t <= s + PhaseMs);
 }
 
+// One ioctl on the descriptor, through the hand-over rule like every read and write.
+void IoControl(Link& link, unsigned long request, void* arg) {
+  bool skipped = false;
+  (void)link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, request, arg)); });
+}
+
+// The window's requests, carried out between chunks.  A break holds the line for about
+// 250 ms inside the driver: the heartbeat is refreshed before each call so that only a
+// call that really hangs shows as busy.
+void CarryOutRequests(Link& link) {
+  PortRequest req;
+  while (link.Online() && TakePortRequest(link.generation, req)) {
+    SerialCycleTime.store(NowMs());
+    switch (req.Kind) {
+      case PortRequestKind::RaiseLines: IoControl(link, TIOCMBIS, &req.Mask); break;
+      case PortRequestKind::DropLines: IoControl(link, TIOCMBIC, &req.Mask); break;
+      case PortRequestKind::Break: {
+        bool skipped = false;
+        (void)link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, TCSBRK, 0)); });
+        break;
+      }
+      case PortRequestKind::Configure: break;  // a device was configured by OpenPort
+    }
+  }
+}
+
+// Once per turn: the modem lines for the status line.
+void PollModemLines(Link& link) {
+  int bits = 0;
+  bool skipped = false;
+  const long r = link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, TIOCMGET, &bits)); });
+  if (skipped) return;
+  PublishModemLines(r == 0 ? ModemLineState{bits, ModemLinesShown} : ModemLineState{});
+}
+
 void TransmitPhase(Link& link, std::uint8_t* buf, Stamp& t) {
   const Stamp d = t + PhaseMs;
   while (link.Online() && !TxQueue.Empty() && t < d) {
     SerialInWrite.store(true);
+    CarryOutRequests(link);
     HonourTxDiscard();
     const std::size_t n = TxPeek(std::span<std::uint8_t>(buf, ChunkMax));
     if (n > 0) {
@@ -203,7 +249,11 @@ void* Execute(void*) {
     SerialCycleTime.store(s);
     Stamp t = s;
     link.Follow();
-    if (link.Online()) ReceivePhase(link, rxBuf, s, t);
+    if (link.Online()) {
+      CarryOutRequests(link);
+      PollModemLines(link);
+      ReceivePhase(link, rxBuf, s, t);
+    }
     TransmitPhase(link, txBuf, t);
 
     const Stamp e = t - s;
@@ -227,11 +277,24 @@ void StartSerialThread() {
   pthread_attr_destroy(&attr);
 }
 
-void StopSerialThread() {
-  if (!SerialThreadRunning.load()) return;
+bool StopSerialThread(int limitMs) {
+  if (!SerialThreadRunning.load()) return true;
   StopRequested.store(true);
-  pthread_join(ThreadHandle, nullptr);
+  timespec deadline{};
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += limitMs / 1000;
+  deadline.tv_nsec += static_cast<long>(limitMs % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  // A call stuck in the driver keeps the thread from ever seeing the request: give up
+  // waiting and leave it (a later call waits for it again).
+  if (pthread_timedjoin_np(ThreadHandle, nullptr, &deadline) != 0) return false;
   SerialThreadRunning.store(false);
+  return true;
 }
+
+void SetPortCallSeamForTesting(PortCallSeamFn fn) { CallSeam.store(fn); }
 
 }  // namespace quillet
