@@ -25,6 +25,7 @@
 #include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
 #include "SerialState.h"
@@ -176,9 +177,13 @@ void InstallGlue(TForm1& form) {
   form.KeyContext = std::make_unique<AppKeyboard>(form);
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);
+  LoadLinkOptions(form);
   InstallMouse(form);
-  // A paste never carries on into the next connection.
-  SetConnectionEndHook([] { quillet::CancelPaste(); });
+  // A paste never carries on into the next connection; a lost one may be waited for.
+  SetConnectionEndHook([] {
+    quillet::CancelPaste();
+    NoteConnectionEnd();
+  });
 }
 
 }  // namespace quillet

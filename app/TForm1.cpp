@@ -78,6 +78,9 @@ void TForm1::BuildComponents() {
   Label6 = MakeLabel(this, "Label6", "logging", 382, 65);
   Label7 = MakeLabel(this, "Label7", "[000000]", 454, 65, " size of paste buffer ");
   Label8 = MakeLabel(this, "Label8", "dtr rts cts dsr", 532, 105);
+  Label10 = MakeLabel(this, "Label10", "", 173, 205, " the port is waited for; Ctrl+Space or DISCONNECT stops ");
+  SetLabelBackground(Label10, QColor(0xFF, 0xFF, 0x00));
+  Label10->hide();
   SetLabelBackground(Label4, QColor(0x80, 0x80, 0x80));
   Bevel1 = new QWidget(this);
   Bevel1->setObjectName("Bevel1");
@@ -130,6 +133,11 @@ void TForm1::BuildComponents() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+  Timer5 = new QTimer(this);
+  Timer5->setObjectName("Timer5");
+  Timer5->setInterval(100);
+  connect(Timer5, &QTimer::timeout, this, [this] { Timer5Timer(); });
+  WatchReceivedBytes();
 }
 
 void TForm1::FormCreate() {
@@ -155,6 +163,8 @@ void TForm1::FormCreate() {
     l->move(l->x() + 2, l->y() + 2);
     l->resize(l->width(), QFontMetrics(l->font()).height());
   }
+  Label10->move(Label10->x() + 2, Label10->y() + 2);
+  Label10->resize(Label10->width(), QFontMetrics(Label10->font()).height());
   // 14: colours of the lamps and the cursor.
   SetLabelBackground(Label5, QColor(0x00, 0xFF, 0x00));
   SetLabelBackground(Label6, QColor(0xFF, 0xFF, 0x00));
@@ -274,6 +284,8 @@ void TForm1::ApplicationPropertiesActivate() {
     Timer1->start();
     Timer3->start();
     Timer4->start();
+    Timer5->start();
+    ConnectAtStart();
   }
   AppActive = true;
 }
@@ -335,6 +347,8 @@ void TForm1::FormDestroy() {
   // No transfer, paste step or notice box may start while the window goes away.
   Timer3->stop();
   Timer4->stop();
+  Timer5->stop();
+  StopReconnectWait();
   WriteRunStats(Term.Text);
   ShutdownSequence(*this);
   FadeOut();

@@ -8,9 +8,11 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Reconnect.h"
 #include "ScreenWidgets.h"
 #include "SelectCopyView.h"
 #include "Terminal.h"
+#include "XModem.h"
 
 namespace quillet {
 
@@ -38,7 +40,9 @@ class TForm1 : public QWidget {
   SelectCopyView* Memo1;
   QWidget* Panel2;
   QLabel* Label9;
+  QLabel* Label10;  // "waiting for PORT" while the link waits for its device
   QTimer *Timer1, *Timer3, *Timer4;
+  QTimer* Timer5;   // the reconnect watch, every 100 ms
   PopupMenu1* Popup = nullptr;
 
   std::unique_ptr<AppReplies> Replies;
@@ -73,11 +77,25 @@ class TForm1 : public QWidget {
   bool ShiftHeld = false;
   std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
+  XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
+  // Early drains (EarlyDrain.cpp).
+  QTimer* EarlyDrainTimer = nullptr;
+  Stamp LastDrainTime = 0;
+  std::size_t LastDrainBytes = 0;
 
   void Timer1Timer();
   void Timer3Timer();
   void Timer4Timer();
+  void Timer5Timer();
+
+  // The port of the command line: saved as the last port now, opened (or waited for)
+  // at the first activation.
+  void SetStartPort(const std::string& port, int baud, const std::string& frame);
+  void ConnectAtStart();
+  void HandleLinkEvent(LinkEvent event);
+  void ShowLinkWait();  // the main tick's status field of the wait
+  std::string StartPort;
 
   void ApplicationPropertiesActivate();
   void ApplicationPropertiesDeactivate();
@@ -90,12 +108,16 @@ class TForm1 : public QWidget {
   void OpenPopupMenu(QPoint globalPos);
   void MenuItem1AClick(bool fromMenu);  // CONNECT
   void MenuItem1BClick();               // DISCONNECT
+  void MenuItem1CClick(bool on);        // auto-reconnect
   void MenuItem2AClick();               // LOG to file
   void MenuItem2BClick();               // STOP logging
   void MenuItem3Click();                // select/copy text
   void CloseSelectView();
   void MenuItem4A1and2Click(bool fromFile);
   void MenuItem4BClick();               // CANCEL paste
+  void MenuItem4CMultiClick(bool load, bool binary);  // transfer: XModem by hand
+  void MenuItem4C3Click();              // send raw file
+  void MenuItem4DClick();               // CANCEL raw send
   void MenuItem5Click();                // screen font
   void MenuItem8Click();                // palette editor
   void ClearGraphicsLayer();
@@ -104,6 +126,9 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  // The drain and the repaint of the main tick, also run early when bytes arrive.
+  void DrainAndShow(Stamp drainStart);
+  void ReceivedBytesArrived();
   // After a box, dialog or menu closed: the main window takes the keyboard back itself
   // (without a window manager nobody else gives it back).
   void TakeKeyboardFocusBack();
@@ -118,6 +143,7 @@ class TForm1 : public QWidget {
   void FormCreate();
   void FormDestroy();
   void BuildComponents();
+  void WatchReceivedBytes();
   void FadeOut();
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here

@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "SerialState.h"
+#include "Wakeup.h"
 
 namespace quillet {
 
@@ -55,6 +56,7 @@ bool TxPut(std::span<const std::uint8_t> bytes) {
     w = (w + 1) % TxQueueSize;
   }
   TxQueue.write.store(w, std::memory_order_release);
+  WakeSerialThread();
   return true;
 }
 
@@ -140,6 +142,7 @@ void DropQueuedTx(bool threadHeld) {
 void FlushRings() {
   SerialPause.store(true);
   SerialSyncCount.store(3);
+  WakeSerialThread();
   const Stamp t0 = NowMs();
   while (SerialSyncCount.load() != 0 && ElapsedMs(t0) <= FlushWaitLimitMs) {
   }

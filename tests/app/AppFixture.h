@@ -40,6 +40,7 @@ class AppFixture : public ::testing::Test {
     form_->Timer1->stop();
     form_->Timer3->stop();
     form_->Timer4->stop();
+    form_->Timer5->stop();
     RxDiscard();
   }
 
