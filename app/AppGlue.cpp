@@ -27,6 +27,7 @@
 #include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
 #include "SerialState.h"
@@ -103,6 +104,10 @@ void LoadPaletteFile(TForm1& form) {
 }
 
 void ShutdownSequence(TForm1& form) {
+  // Logging ends before anything else: a box about the settings below runs an event
+  // loop in which the main tick goes on, and nothing more may reach the log then.
+  LogFile.StopLog();
+  RawCapture.Stop();
   Connected.store(0);
   DiagMode.store(0);
   Settings s;
@@ -119,8 +124,6 @@ void ShutdownSequence(TForm1& form) {
   const std::string path = ConfigPath();
   const SaveResult result = SaveSettings(path, s);
   if (result != SaveResult::Saved) form.ShowMessage(SaveFailureMessage(result, path), false);
-  LogFile.StopLog();
-  RawCapture.Stop();
   ClosePort();
 }
 
@@ -179,9 +182,13 @@ void InstallGlue(TForm1& form) {
   form.KeyContext = std::make_unique<AppKeyboard>(form);
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);
+  LoadLinkOptions(form);
   InstallMouse(form);
-  // A paste never carries on into the next connection.
-  SetConnectionEndHook([] { quillet::CancelPaste(); });
+  // A paste never carries on into the next connection; a lost one may be waited for.
+  SetConnectionEndHook([] {
+    quillet::CancelPaste();
+    NoteConnectionEnd();
+  });
   LoadOptions(form);
 }
 

@@ -134,10 +134,11 @@ void TForm1::Timer1Timer() {
   SetShown(Label5, connected != 0 || lamp);
   // The scrollback's marker takes the modem lines' place while paged back.
   SetShown(Label8, (connected != 0 || lamp) && !ShowingHistory);
-  if (ShowingHistory) SetCaption(Label10, "history -" + std::to_string(Term.History.LinesBack()));
-  SetShown(Label10, ShowingHistory);
+  if (ShowingHistory) SetCaption(Label11, "history -" + std::to_string(Term.History.LinesBack()));
+  SetShown(Label11, ShowingHistory);
   SetShown(Label6, LogFile.LoggingOn() || lamp);
   SetShown(Label7, PastePos != 0 || rawSending || lamp);
+  ShowLinkWait();
   // 15: the bell volume pop-up.
   if (Panel2Tag != 0) {
     Panel2Tag = std::max(Panel2Tag - 15, 0);

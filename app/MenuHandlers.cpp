@@ -19,6 +19,7 @@
 #include "PopupMenu.h"
 #include "Port.h"
 #include "RawSend.h"
+#include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
 #include "ScreenSnapshot.h"
@@ -30,8 +31,8 @@ namespace quillet {
 
 void TForm1::PopupMenu1Popup() {
   Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0,
-                          TransferRunning(*this) || RawFileSend.Running(), RawFileSend.Running(), RawCapture.On(),
-                          Term.Hex.On()});
+                          TransferRunning(*this) || RawFileSend.Running(), RawFileSend.Running(),
+                          ReconnectWaiting(), RawCapture.On(), Term.Hex.On()});
 }
 
 void TForm1::OpenPopupMenu(QPoint globalPos) {
@@ -41,10 +42,17 @@ void TForm1::OpenPopupMenu(QPoint globalPos) {
 }
 
 void TForm1::MenuItem1AClick(bool fromMenu) {
+  // While the link waits: Ctrl+Space stops the wait; CONNECT stops it and opens the
+  // dialog preset to the port waited for (SerialSettings still holds it).
+  if (ReconnectWaiting()) {
+    StopReconnectWait();
+    if (!fromMenu) return;
+  }
   ConnectAction(fromMenu, [this] { return RunConnectDialog(this); });
 }
 
 void TForm1::MenuItem1BClick() {
+  StopReconnectWait();
   if (Connected.load() == 2) ClosePort();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Reconnect.h"
 #include "ScreenWidgets.h"
 #include "SelectCopyView.h"
 #include "Terminal.h"
@@ -29,7 +30,7 @@ class TForm1 : public QWidget {
 
   // Components, with their form names.
   QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
-  QLabel* Label10;  // "history -N" in Label8's place while the scrollback is shown
+  QLabel* Label11;  // "history -N" in Label8's place while the scrollback is shown
   QWidget* Bevel1;
   FrameShape* Shape1;
   TerminalPanel* Panel1;
@@ -40,7 +41,9 @@ class TForm1 : public QWidget {
   SelectCopyView* Memo1;
   QWidget* Panel2;
   QLabel* Label9;
+  QLabel* Label10;  // "waiting for PORT" while the link waits for its device
   QTimer *Timer1, *Timer3, *Timer4;
+  QTimer* Timer5;   // the reconnect watch, every 100 ms
   PopupMenu1* Popup = nullptr;
 
   std::unique_ptr<AppReplies> Replies;
@@ -82,10 +85,23 @@ class TForm1 : public QWidget {
   QTimer* EarlyDrainTimer = nullptr;
   Stamp LastDrainTime = 0;
   std::size_t LastDrainBytes = 0;
+  // Stop request: every 20 ms cancels modal dialogs and retries the close until the
+  // nested loops have unwound.  TopLoopLevel is the event-loop depth the window runs in.
+  QTimer* StopSweep = nullptr;
+  int TopLoopLevel = 1;
 
   void Timer1Timer();
   void Timer3Timer();
   void Timer4Timer();
+  void Timer5Timer();
+
+  // The port of the command line: saved as the last port now, opened (or waited for)
+  // at the first activation.
+  void SetStartPort(const std::string& port, int baud, const std::string& frame);
+  void ConnectAtStart();
+  void HandleLinkEvent(LinkEvent event);
+  void ShowLinkWait();  // the main tick's status field of the wait
+  std::string StartPort;
 
   void ApplicationPropertiesActivate();
   void ApplicationPropertiesDeactivate();
@@ -98,6 +114,7 @@ class TForm1 : public QWidget {
   void OpenPopupMenu(QPoint globalPos);
   void MenuItem1AClick(bool fromMenu);  // CONNECT
   void MenuItem1BClick();               // DISCONNECT
+  void MenuItem1CClick(bool on);        // auto-reconnect
   void MenuItem2AClick();               // LOG to file
   void MenuItem2BClick();               // STOP logging
   void MenuItem3Click();                // select/copy text
@@ -140,6 +157,11 @@ class TForm1 : public QWidget {
   void BuildComponents();
   void WatchReceivedBytes();
   void FadeOut();
+  // The close asked for: the shared stop flag, the paste and the dialogs.  True when the
+  // window can go at once; false while a nested loop still has to unwind.
+  bool BeginStop();
+  void StopSweepStep();
+  bool InsideNestedLoop() const;
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here
 };

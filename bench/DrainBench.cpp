@@ -1,8 +1,8 @@
 // The receive pipeline at full speed: escape interpreter, graphics interpreter and
 // text layer over generated streams, with the text picture brought up to date once
-// per 12000 bytes (30 ms of a 4 Mbaud line).  Prints bytes per second and the
-// ratio to 400,000 B/s.  The scrollback has its default capacity and is full
-// (every scroll evicts a line) except in the ...NoHistory runs.
+// per 6000 bytes (one 15 ms main tick of a 4 Mbaud line, 400,000 B/s).  Prints bytes
+// per second and the ratio to 400,000 B/s.  The scrollback has its default capacity
+// and is full (every scroll evicts a line) except in the ...NoHistory runs.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -23,7 +23,9 @@
 namespace quillet::bench {
 namespace {
 
-constexpr std::size_t kChunk = 12000;
+// One main tick's worth: 15 ms at 400,000 B/s.  (12,000 bytes would be the drain's
+// 30 ms limit, not the cadence at which the picture is brought up to date.)
+constexpr std::size_t kChunk = 6000;
 constexpr double kTargetRate = 400000.0;
 
 class NoReplies : public DeviceReplies {
@@ -31,12 +33,13 @@ class NoReplies : public DeviceReplies {
   void Reply(std::string_view) override {}
 };
 
-void SetScreenFont(Terminal& term) {
+// pixelRatio 2: the text picture of a high-density screen (four times the pixels).
+void SetScreenFont(Terminal& term, int pixelRatio = 1) {
   QFont font(QStringLiteral("Monospace"));
   font.setStyleHint(QFont::TypeWriter);
   font.setPixelSize(16);
   const QFontMetrics m(font);
-  term.SetCell(font, m.horizontalAdvance(QLatin1Char('#')), m.height());
+  term.SetCell(font, m.horizontalAdvance(QLatin1Char('#')), m.height(), pixelRatio);
 }
 
 void Report(benchmark::State& state, std::size_t bytes) {
@@ -45,10 +48,11 @@ void Report(benchmark::State& state, std::size_t bytes) {
 
 // history: the scrollback's capacity; -1 leaves the default.  A kept scrollback
 // is filled before the timing starts, so that every scroll evicts a line.
-void RunStream(benchmark::State& state, const std::string& stream, bool paint = true, int history = -1) {
+void RunStream(benchmark::State& state, const std::string& stream, bool paint = true, int pixelRatio = 1,
+               int history = -1) {
   NoReplies replies;
   Terminal term(&replies);
-  SetScreenFont(term);
+  SetScreenFont(term, pixelRatio);
   if (history >= 0) term.Text.Scrollback.SetCapacity(static_cast<std::size_t>(history));
   const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
   // (A stream whose scrolls never reach row 1 cannot fill it: a few passes at most.)
@@ -81,11 +85,20 @@ void BM_Editor(benchmark::State& state) {
 // (full and evicting above) is the difference.
 void BM_ListingNoHistory(benchmark::State& state) {
   static const std::string stream = ListingStream(8u << 20);
-  RunStream(state, stream, true, 0);
+  RunStream(state, stream, true, 1, 0);
 }
 void BM_EditorNoHistory(benchmark::State& state) {
   static const std::string stream = EditorStream(8u << 20);
-  RunStream(state, stream, true, 0);
+  RunStream(state, stream, true, 1, 0);
+}
+// Scale 2 beside the targets, which are set for scale 1.
+void BM_ListingScale2(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunStream(state, stream, true, 2);
+}
+void BM_EditorScale2(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunStream(state, stream, true, 2);
 }
 void BM_Graphics(benchmark::State& state) {
   static const std::string stream = GraphicsStream(2u << 20);
@@ -123,6 +136,8 @@ QUILLET_DRAIN_BENCHMARK(BM_ListingNoHistory);
 QUILLET_DRAIN_BENCHMARK(BM_EditorNoHistory);
 QUILLET_DRAIN_BENCHMARK(BM_Graphics);
 QUILLET_DRAIN_BENCHMARK(BM_ListingThroughRxRing);
+QUILLET_DRAIN_BENCHMARK(BM_ListingScale2);
+QUILLET_DRAIN_BENCHMARK(BM_EditorScale2);
 
 // After the usual table: bytes per second of each stream (median of the runs)
 // and the ratio to 400,000 B/s (a 4 Mbaud line).

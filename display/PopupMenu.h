@@ -18,6 +18,7 @@ struct PopupMenuState {
   bool pasteRunning = false;
   bool transferRunning = false;  // an XModem transfer or a raw send
   bool rawSendRunning = false;
+  bool waiting = false;  // the link waits for its device to come back
   bool rawCapture = false;
   bool hexView = false;
 };
@@ -28,7 +29,9 @@ class PopupMenu1 : public QMenu {
 
   // Items, named as their objectName.  Submenus are QMenus of the same name; the
   // item that opens one is its menuAction().
-  QAction *MenuItem1A, *MenuItem1B, *MenuItem2A, *MenuItem2B;
+  QAction *MenuItem1A, *MenuItem1B;
+  QAction* MenuItem1C;  // "auto-reconnect", checkable
+  QAction *MenuItem2A, *MenuItem2B;
   QMenu* MenuItem2C;  // "log": its options
   QAction *MenuItem2C1, *MenuItem2C2;  // "timestamps", "raw capture"
   QAction* MenuItem3;

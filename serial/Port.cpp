@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "Clock.h"
@@ -68,10 +69,20 @@ bool IsPseudoTerminal(int fd) {
   return (m >= 136 && m <= 143) || m == 3;  // Unix98 and legacy pty slaves
 }
 
-// Closes the port and leaves the failure for the notice timer.
+// The reconnect watch opens without notices: a node that udev has not handed to its
+// group yet, or that another program probes for a moment, is simply tried again.
+bool QuietOpen = false;
+int OpenError = 0;
+
+// Closes the port and leaves the failure for the notice timer, with the call's errno
+// and the node's group (so that a refusal can say which group the user needs).
 void FailOpen(int code, const std::string& port) {
+  const int err = errno;
   ClosePort();
-  RaiseNotice(code, port);
+  OpenError = err != 0 ? err : EIO;
+  struct stat st {};
+  const int group = stat(port.c_str(), &st) == 0 ? static_cast<int>(st.st_gid) : -1;
+  if (!QuietOpen) RaiseNotice(code, port, {err, group, 0, 0});
 }
 
 void RaiseBusyNotice() {
@@ -151,8 +162,10 @@ void OpenNetworkPort(const std::string& port, const NetworkAddress& address, int
   Connecting = false;
   const bool cancelled = NetworkConnectCancel.exchange(false);
   if (fd < 0) {
+    const int err = errno;
     ClosePort();
-    if (!cancelled) RaiseNotice(21, port);
+    OpenError = err != 0 ? err : ECONNREFUSED;
+    if (!cancelled && !QuietOpen) RaiseNotice(21, port);
     return;
   }
   if (cancelled) {
@@ -165,8 +178,18 @@ void OpenNetworkPort(const std::string& port, const NetworkAddress& address, int
 
 }  // namespace
 
+int TryOpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
+  QuietOpen = true;
+  OpenPort(port, baud, dataBits, parity, stopBits);
+  QuietOpen = false;
+  return Connected.load() == 2 ? 0 : OpenError;
+}
+
+int LastOpenError() { return OpenError; }
+
 void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
   if (Connecting) return;
+  OpenError = 0;
   const bool wasOpen = Connected.exchange(0) == 2;
   if (wasOpen || PortFd.load() >= 0) ClosePort();
   ServiceConnectionEnd();  // a connection the serial thread ended is finished first
@@ -174,7 +197,8 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
   // An earlier descriptor is still inside a driver call of the serial thread; it keeps
   // the exclusive lock and will be closed when the call returns.
   if (OrphanFd.load() >= 0) {
-    RaiseBusyNotice();
+    OpenError = EBUSY;
+    if (!QuietOpen) RaiseBusyNotice();
     return;
   }
 
@@ -208,8 +232,10 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
   SerialBusyStep.store(0);
   const tcflag_t checked = IsPseudoTerminal(fd) ? (PARODD | CSTOPB) : FrameFlags;
   if (applied != 0 || cfgetispeed(&back) != speed || cfgetospeed(&back) != speed ||
-      (back.c_cflag & checked) != (tio.c_cflag & checked))
+      (back.c_cflag & checked) != (tio.c_cflag & checked)) {
+    if (applied == 0) errno = EINVAL;
     return FailOpen(23, port);
+  }
 
   PublishConnection(port, fd, PortKind::Device, baud, dataBits, parity, stopBits);
 }

@@ -40,9 +40,10 @@ class LogWriter : public CharSink {
   // Alt+L: stops a running log; otherwise reopens the last name for appending
   // (notice 12 on failure); nothing when no name was ever chosen.
   void ToggleLogAppend();
-  // One character from PutChar.  Flushed at CR; a write error ends logging silently.
-  // With Timestamps, the first character of each line (the first of the log and
-  // each one after an LF) is preceded by the local time it was handed on.
+  // One character from PutChar.  Flushed at CR; a write error ends logging and raises
+  // notice 17 with the file name and the error.  With Timestamps, the first character
+  // of each line (the first of the log and each one after an LF) is preceded by the
+  // local time it was handed on.
   void LogChar(std::uint8_t ch) override;
 
   // The "timestamps" option.

@@ -20,7 +20,7 @@ bool RawCaptureWriter::Start(const std::string& path) {
   fileName_ = path;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
-    RaiseNotice(NoticeCaptureCreateFailed, path + "\n" + std::strerror(errno));
+    RaiseNotice(NoticeCaptureCreateFailed, path, {errno, 0, 0, 0});
     return false;
   }
   std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
@@ -45,7 +45,7 @@ void RawCaptureWriter::Fail() {
   file_ = nullptr;
   // What did reach the file stays there.
   std::fclose(f);
-  RaiseNotice(NoticeCaptureWriteFailed, fileName_ + "\n" + std::strerror(error != 0 ? error : EIO));
+  RaiseNotice(NoticeCaptureWriteFailed, fileName_, {error != 0 ? error : EIO, 0, 0, 0});
 }
 
 void RawCaptureWriter::Flush() {

@@ -40,6 +40,7 @@ class AppFixture : public ::testing::Test {
     form_->Timer1->stop();
     form_->Timer3->stop();
     form_->Timer4->stop();
+    form_->Timer5->stop();
     RxDiscard();
   }
 
@@ -94,6 +95,13 @@ class AppFixture : public ::testing::Test {
   }
 
   std::string Row(int row) const { return form_->Term.Text.ScreenLine(row); }
+
+  // The screen font at another pixel size, as the font dialog would give it.
+  static QFont Mono(int px) {
+    QFont f(QStringLiteral("Monospace"));
+    f.setPixelSize(px);
+    return f;
+  }
 
   TempDir home_;
   std::unique_ptr<TForm1> form_;

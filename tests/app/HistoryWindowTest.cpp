@@ -39,8 +39,8 @@ TEST_F(HistoryWindow, ShiftPageUpShowsTheScrollbackAndATypedKeyReturns) {
   Tick();
   ASSERT_TRUE(form_->Term.History.Shown());
   EXPECT_TRUE(form_->ShowingHistory);
-  EXPECT_TRUE(form_->Label10->isVisible());
-  EXPECT_EQ(form_->Label10->text(), "history -24");
+  EXPECT_TRUE(form_->Label11->isVisible());
+  EXPECT_EQ(form_->Label11->text(), "history -24");
   EXPECT_FALSE(form_->Label8->isVisible());
   EXPECT_FALSE(form_->Image2->isVisible()) << "the graphics layer belongs to the live screen";
   EXPECT_FALSE(form_->VTcursor->isVisible());
@@ -49,7 +49,7 @@ TEST_F(HistoryWindow, ShiftPageUpShowsTheScrollbackAndATypedKeyReturns) {
   Feed(Numbered(101, 110));
   Tick();
   EXPECT_EQ(Row(1).substr(0, 7), "line 88");
-  EXPECT_EQ(form_->Label10->text(), "history -34");
+  EXPECT_EQ(form_->Label11->text(), "history -34");
   EXPECT_EQ(form_->Term.History.Picture(), shown);
   QTest::keyClick(form_.get(), Qt::Key_PageUp, Qt::ShiftModifier);
   QTest::keyClick(form_.get(), Qt::Key_Home, Qt::ShiftModifier);
@@ -61,7 +61,7 @@ TEST_F(HistoryWindow, ShiftPageUpShowsTheScrollbackAndATypedKeyReturns) {
   Tick();
   EXPECT_FALSE(form_->Term.History.Shown());
   EXPECT_FALSE(form_->ShowingHistory);
-  EXPECT_FALSE(form_->Label10->isVisible());
+  EXPECT_FALSE(form_->Label11->isVisible());
   EXPECT_TRUE(form_->Image2->isVisible());
   EXPECT_EQ(ReadDevice(), "q");
   // Unshifted the keys still go to the device; Shift+End returns too.
