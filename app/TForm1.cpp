@@ -97,11 +97,8 @@ void TForm1::BuildComponents() {
   Image3 = new QLabel(Panel1);
   Image3->setObjectName("Image3");
   Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Memo1 = new QPlainTextEdit(Panel1);
+  Memo1 = new SelectCopyView(Panel1);
   Memo1->setObjectName("Memo1");
-  Memo1->setReadOnly(true);
-  Memo1->setFrameShape(QFrame::NoFrame);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setToolTip(QStringLiteral(" Select the text you want to copy using the mouse, \n then press control-C to copy it to the clipboard. \n When finished, press ENTER to exit this view. "));
   Memo1->resize(94, 90);
   VTcursor = new CursorLabel(Panel1, "VTcursor", &MouseRouting);
@@ -133,6 +130,7 @@ void TForm1::BuildComponents() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+  WatchReceivedBytes();
 }
 
 void TForm1::FormCreate() {
@@ -284,6 +282,19 @@ void TForm1::ApplicationPropertiesActivate() {
 void TForm1::ApplicationPropertiesDeactivate() {
   AppActive = false;
   ShiftHeld = false;  // its release goes to another window
+  if (Keys) Keys->ForgetPresses();
+}
+
+void TForm1::TakeKeyboardFocusBack() {
+  // Another box may already be up (a menu command that opens a dialog); it keeps the
+  // keyboard, and its own closing brings us back here.
+  if (Destroyed || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    return;
+  activateWindow();
+  if (Memo1->isVisible())
+    Memo1->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ApplicationPropertiesIdle() { LastIdleTime = NowMs(); }

@@ -3,14 +3,15 @@
 #pragma once
 #include <QFont>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <unordered_map>
 
 #include "ScreenWidgets.h"
+#include "SelectCopyView.h"
 #include "Terminal.h"
+#include "XModem.h"
 
 namespace quillet {
 
@@ -35,7 +36,7 @@ class TForm1 : public QWidget {
   LayerImage* Image2;  // graphics layer, black transparent
   QLabel* Image3;      // no-keyboard picture
   CursorLabel* VTcursor;
-  QPlainTextEdit* Memo1;
+  SelectCopyView* Memo1;
   QWidget* Panel2;
   QLabel* Label9;
   QTimer *Timer1, *Timer3, *Timer4;
@@ -64,6 +65,7 @@ class TForm1 : public QWidget {
   QString ApplicationTitle;
   bool ShownBusyPointer = false;
   int Panel2Tag = 0;  // ms the bell volume pop-up stays
+  int FrameFlashLeft = 0;  // ms the visual bell keeps the frame flashed
 
   // Application hooks.
   bool AppActive = false;
@@ -72,7 +74,12 @@ class TForm1 : public QWidget {
   bool ShiftHeld = false;
   std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
+  XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
+  // Early drains (EarlyDrain.cpp).
+  QTimer* EarlyDrainTimer = nullptr;
+  Stamp LastDrainTime = 0;
+  std::size_t LastDrainBytes = 0;
 
   void Timer1Timer();
   void Timer3Timer();
@@ -95,6 +102,9 @@ class TForm1 : public QWidget {
   void CloseSelectView();
   void MenuItem4A1and2Click(bool fromFile);
   void MenuItem4BClick();               // CANCEL paste
+  void MenuItem4CMultiClick(bool load, bool binary);  // transfer: XModem by hand
+  void MenuItem4C3Click();              // send raw file
+  void MenuItem4DClick();               // CANCEL raw send
   void MenuItem5Click();                // screen font
   void MenuItem8Click();                // palette editor
   void ClearGraphicsLayer();
@@ -103,6 +113,12 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  // The drain and the repaint of the main tick, also run early when bytes arrive.
+  void DrainAndShow(Stamp drainStart);
+  void ReceivedBytesArrived();
+  // After a box, dialog or menu closed: the main window takes the keyboard back itself
+  // (without a window manager nobody else gives it back).
+  void TakeKeyboardFocusBack();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -114,6 +130,7 @@ class TForm1 : public QWidget {
   void FormCreate();
   void FormDestroy();
   void BuildComponents();
+  void WatchReceivedBytes();
   void FadeOut();
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here

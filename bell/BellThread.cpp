@@ -1,7 +1,10 @@
 #include "BellThread.h"
 
+#include <alsa/asoundlib.h>
 #include <pthread.h>
 #include <time.h>
+
+#include <cstdio>
 
 #include "BellState.h"
 #include "PlayTone.h"
@@ -33,6 +36,18 @@ void SleepMs(long ms) {
   }
 }
 
+// A bell that could not sound is shown instead; the first time, the user is told why
+// on standard error (one line, in place of ALSA's own messages).
+void BellNotSounded(int alsaError) {
+  static bool told = false;
+  if (!told) {
+    told = true;
+    std::fprintf(stderr, "quillet: no sound device for the bell (ALSA \"default\": %s); BEL flashes the window frame\n",
+                 snd_strerror(alsaError));
+  }
+  VisualBellPending.store(true);
+}
+
 TCheckThread* Running = nullptr;
 pthread_t RunningHandle;
 std::atomic<bool> BodyEnded{false};
@@ -50,7 +65,9 @@ void TCheckThread::Execute() {
     ClampBellCount();
     if (BellCount.load() > 0) {
       const std::uint8_t volume = BellVolume.load();
-      if (volume != 0) PlayTone(kBellFrequency, kBellDuration, volume, true);
+      int alsaError = 0;
+      if (volume != 0 && !PlayTone(kBellFrequency, kBellDuration, volume, true, &alsaError))
+        BellNotSounded(alsaError);
       TakeOneBell();
       continue;  // next bell at once
     }

@@ -18,6 +18,7 @@
 #include "PortRequests.h"
 #include "Rings.h"
 #include "SerialState.h"
+#include "Wakeup.h"
 
 namespace quillet {
 
@@ -218,6 +219,7 @@ void ClosePort() {
   Connected.store(0);
   if (SerialThreadRunning.load()) {
     SerialSyncCount.store(3);
+    WakeSerialThread();
     const Stamp t0 = NowMs();
     while (SerialSyncCount.load() != 0 && ElapsedMs(t0) <= CloseWaitLimitMs) {
     }

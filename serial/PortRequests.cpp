@@ -1,5 +1,7 @@
 #include "PortRequests.h"
 
+#include "Wakeup.h"
+
 #include <array>
 
 namespace quillet {
@@ -22,6 +24,7 @@ bool PostPortRequest(PortRequest request) {
   if (next == BoxRead.load(std::memory_order_acquire)) return false;
   Box[w] = request;
   BoxWrite.store(next, std::memory_order_release);
+  WakeSerialThread();
   return true;
 }
 

@@ -54,6 +54,18 @@ bool RxGet(std::uint8_t& b, std::int64_t timeout);
 bool RxWaitFor(std::uint8_t expected, std::int64_t timeout);
 // Drops every received byte not yet taken (read index := write index).
 void RxDiscard();
+
+// Sees every byte taken out of RxRing (by RxGet, RxWaitFor, RxDiscard and the
+// main tick's drain), in order, on the user-interface thread: the raw capture.
+class RxTap {
+ public:
+  virtual ~RxTap() = default;
+  virtual void Taken(std::span<const std::uint8_t> bytes) = 0;
+};
+void SetRxTap(RxTap* tap);
+// A consumer that reads RxRing's buffer itself reports what it took (before it
+// moves the read index past it).
+void RxTaken(std::span<const std::uint8_t> bytes);
 // Usage for the status line: backlog * 100 / 262144.
 int RxUsagePercent();
 // Full reset: holds the serial thread, empties both rings, releases it.

@@ -23,6 +23,7 @@
 #include "RxTrace.h"
 #include "SerialState.h"
 #include "TelnetFilter.h"
+#include "Wakeup.h"
 
 namespace quillet {
 
@@ -31,6 +32,8 @@ namespace {
 constexpr std::size_t ChunkMax = 250;
 constexpr int TurnMs = 20;
 constexpr int PhaseMs = 10;
+constexpr int StreamGapMs = 4;
+std::uint32_t ModemLinesGeneration = 0;  // the connection whose lines were last read
 constexpr std::size_t StackBytes = 4u << 20;
 
 std::atomic<bool> StopRequested{false};
@@ -193,6 +196,7 @@ void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
       for (std::uint8_t b : chunk)
         if (b == 10) CountDownPasteLineCRs();
       RxPut(chunk);
+      NotifyWindowOfRx();
     } else if (n < 0) {
       link.Fail(24);
     }
@@ -257,15 +261,52 @@ void CarryOutRequests(Link& link) {
   }
 }
 
-// Once per turn: the modem lines for the status line.
+// The modem lines for the status line, at most once per turn's length: turns come
+// early when bytes are ready, and on some USB adapters TIOCMGET is a round trip.
 void PollModemLines(Link& link) {
   if (link.kind == PortKind::Rfc2217) PublishModemLines(link.telnet.Lines());
   if (link.kind != PortKind::Device) return;  // raw TCP: the lines stay unknown
+  static Stamp last = 0;
+  if (link.generation == ModemLinesGeneration && !(ElapsedMs(last) >= TurnMs)) return;
+  last = NowMs();
+  ModemLinesGeneration = link.generation;
   int bits = 0;
   bool skipped = false;
   const long r = link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, TIOCMGET, &bits)); });
   if (skipped) return;
   PublishModemLines(r == 0 ? ModemLineState{bits, ModemLinesShown} : ModemLineState{});
+}
+
+// Between turns: wait until the port has bytes for RxRing, the window has queued bytes
+// or a request (WakeSerialThread), a close or flush waits for us, or waitMs passed.
+// Right after a turn that received, first wait a few milliseconds for transmit work
+// only, so that a stream arrives in chunks rather than in one turn per byte.
+void WaitForWork(Link& link, int waitMs, bool received) {
+  if (SerialSyncCount.load() != 0 || !TxQueue.Empty() || link.wireSent != link.wireLen) return;
+  if (link.kind == PortKind::Rfc2217 && !link.telnet.Output().empty()) return;
+  if (received) {
+    pollfd wake{SerialWakeFd(), POLLIN, 0};
+    const int gap = std::min(waitMs, StreamGapMs);
+    if (::poll(&wake, 1, gap) > 0) {
+      TakeSerialWakeups();
+      return;
+    }
+    waitMs -= gap;
+  }
+  pollfd p[2] = {{SerialWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
+  const bool watchPort = link.Online() && RxRing.Free() > 0;
+  if (!watchPort) {
+    if (::poll(p, 1, waitMs) > 0) TakeSerialWakeups();
+    return;
+  }
+  p[1].fd = link.fd;
+  bool skipped = false;
+  const long r = link.Call(6, skipped, [&] { return static_cast<long>(::poll(p, 2, waitMs)); });
+  if (skipped) {
+    if (::poll(p, 1, waitMs) > 0) TakeSerialWakeups();
+  } else if (r > 0 && (p[0].revents & POLLIN)) {
+    TakeSerialWakeups();
+  }
 }
 
 // One write; a socket is written without SIGPIPE (a reset connection is an error).
@@ -359,8 +400,8 @@ void* Execute(void*) {
     }
     TransmitPhase(link, txBuf, t);
 
-    const Stamp e = t - s;
-    SleepMs(Connected.load() == 2 ? std::max<int>(PhaseMs, TurnMs - static_cast<int>(e)) : TurnMs);
+    const bool received = LastRxTime.load() >= s;
+    WaitForWork(link, TurnMs, received);
     CountDownSync();
   }
   Link::CloseOrphan(-1);
@@ -372,6 +413,10 @@ void* Execute(void*) {
 void StartSerialThread() {
   if (SerialThreadRunning.load()) return;
   StopRequested.store(false);
+  // The wake-up descriptors exist before any port does, so that they never take the
+  // number of a descriptor just closed under a test or a stuck call.
+  (void)SerialWakeFd();
+  (void)WindowWakeFd();
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, StackBytes);
@@ -383,6 +428,7 @@ void StartSerialThread() {
 bool StopSerialThread(int limitMs) {
   if (!SerialThreadRunning.load()) return true;
   StopRequested.store(true);
+  WakeSerialThread();
   timespec deadline{};
   clock_gettime(CLOCK_REALTIME, &deadline);
   deadline.tv_sec += limitMs / 1000;
