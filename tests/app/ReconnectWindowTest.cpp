@@ -51,6 +51,15 @@ class ReconnectWindow : public AppFixture {
     }
     return false;
   }
+  // Connected to a board that is then unplugged: the watch waits for it.
+  void ConnectThenUnplug() {
+    PlugIn();
+    OpenPort(link_, 115200, 8, 0, 1);
+    ASSERT_EQ(Connected.load(), 2);
+    form_->Timer5Timer();
+    Unplug();
+    ASSERT_TRUE(StepUntil([] { return ReconnectWaiting(); }));
+  }
   bool ScreenShows(const std::string& text) {
     for (int r = 1; r <= 24; ++r)
       if (Row(r).find(text) != std::string::npos) return true;
@@ -62,12 +71,7 @@ class ReconnectWindow : public AppFixture {
 };
 
 TEST_F(ReconnectWindow, WaitShowsInTheStatusLineAndTheReturnOnScreen) {
-  PlugIn();
-  OpenPort(link_, 115200, 8, 0, 1);
-  ASSERT_EQ(Connected.load(), 2);
-  form_->Timer5Timer();
-  Unplug();
-  ASSERT_TRUE(StepUntil([] { return ReconnectWaiting(); }));
+  ConnectThenUnplug();
   EXPECT_TRUE(form_->Label10->isVisible());
   EXPECT_EQ(form_->Label10->text().toStdString(), "waiting for " + link_);
   // DISCONNECT is offered to stop the wait, CONNECT to choose another port.
@@ -85,12 +89,7 @@ TEST_F(ReconnectWindow, WaitShowsInTheStatusLineAndTheReturnOnScreen) {
 TEST_F(ReconnectWindow, CtrlSpaceAndDisconnectStopTheWait) {
   for (bool hotKey : {true, false}) {
     SCOPED_TRACE(hotKey ? "Ctrl+Space" : "DISCONNECT");
-    PlugIn();
-    OpenPort(link_, 115200, 8, 0, 1);
-    ASSERT_EQ(Connected.load(), 2);
-    form_->Timer5Timer();
-    Unplug();
-    ASSERT_TRUE(StepUntil([] { return ReconnectWaiting(); }));
+    ConnectThenUnplug();
     if (hotKey) form_->MenuItem1AClick(false);  // what Ctrl+Space does while offline
     else form_->MenuItem1BClick();
     EXPECT_FALSE(ReconnectWaiting());
