@@ -114,7 +114,7 @@ void NoteConnectionEnd() {
   if (Connected.load(std::memory_order_acquire) != 2 && !GetPortPath().empty()) Lost = true;
 }
 
-LinkEvent ReconnectStep() {
+LinkEvent ReconnectStep(bool mayReopen) {
   ServiceConnectionEnd();  // an end the serial thread brought about is noted first
   const bool lost = Lost;
   Lost = false;
@@ -136,9 +136,9 @@ LinkEvent ReconnectStep() {
   if (lost && Auto && !Wait.active) {
     SwallowLossNotice();
     BeginWaitForLostPort();
-    return TryReopen() ? LinkEvent::Reconnected : LinkEvent::WaitBegan;
+    return mayReopen && TryReopen() ? LinkEvent::Reconnected : LinkEvent::WaitBegan;
   }
-  if (!Wait.active || AppStopRequested.load()) return LinkEvent::None;
+  if (!Wait.active || !mayReopen || AppStopRequested.load()) return LinkEvent::None;
   return TryReopen() ? LinkEvent::Reconnected : LinkEvent::None;
 }
 

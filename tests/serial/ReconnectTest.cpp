@@ -177,6 +177,9 @@ TEST_F(ReconnectTest, AbsentAtStartIsWaitedForAndFailedOpensAreRetriedQuietly) {
 
   PtyPair board;
   std::filesystem::create_symlink(board.SlavePath(), link);
+  // Not while a transfer cut by the loss is still ending.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReconnectStep(false), LinkEvent::None);
+  EXPECT_EQ(Connected.load(), 0);
   ASSERT_TRUE(StepUntil([](LinkEvent e) { return e == LinkEvent::Reconnected; }));
   EXPECT_EQ(PortBaud.load(), 9600);
   EXPECT_EQ(SerialSettings.Frame, "8-N-2");
