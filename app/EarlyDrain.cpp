@@ -31,7 +31,10 @@ void TForm1::WatchReceivedBytes() {
 void TForm1::ReceivedBytesArrived() {
   TakeWindowWakeups();
   if (!Timer1->isActive() || RxRing.Empty()) return;  // before the first activation
-  const int gap = LastDrainBytes <= TrickleBytes ? InteractiveGapMs : Timer1->interval();
+  // A stream keeps the tick's cadence: drawing it more often would cost more than
+  // anybody could see.
+  if (LastDrainBytes > TrickleBytes) return;
+  const int gap = InteractiveGapMs;
   const Stamp since = ElapsedMs(LastDrainTime);
   if (since < gap) {
     if (!EarlyDrainTimer->isActive()) EarlyDrainTimer->start(static_cast<int>(gap - since));

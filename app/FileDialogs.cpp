@@ -67,6 +67,15 @@ std::optional<std::string> AskFileName(QWidget* parent, FileDialog which) {
       dialog.setDefaultSuffix(QStringLiteral("bas"));
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       break;
+    case FileDialog::XModemLoadBinary:
+    case FileDialog::SendRaw:
+      dialog.setWindowTitle(which == FileDialog::SendRaw ? QStringLiteral("send raw file") : QStringLiteral("XModem LOAD"));
+      dialog.setFileMode(QFileDialog::ExistingFile);
+      break;
+    case FileDialog::XModemSaveBinary:
+      dialog.setWindowTitle(QStringLiteral("XModem SAVE"));
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      break;
   }
   DialogOpen = true;
   const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

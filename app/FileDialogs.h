@@ -1,4 +1,4 @@
-// The four file dialogs of the main window.
+// The file dialogs of the main window.
 #pragma once
 #include <QFont>
 #include <QString>
@@ -15,6 +15,9 @@ enum class FileDialog {
   SaveLog,     // SaveDialog1 "Save File As"
   XModemLoad,  // OpenDialog2 "XModem LOAD"
   XModemSave,  // SaveDialog2 "XModem SAVE"
+  XModemLoadBinary,  // the same for any file, taken byte for byte
+  XModemSaveBinary,
+  SendRaw,     // "send raw file"
 };
 
 // The chosen path, or nothing when cancelled.  Each kind of file (paste text, log,

@@ -10,6 +10,7 @@
 #include "LogWriter.h"
 #include "Paste.h"
 #include "Port.h"
+#include "RawSend.h"
 #include "Rings.h"
 #include "RunStats.h"
 #include "SerialState.h"
@@ -109,8 +110,12 @@ void TForm1::Timer1Timer() {
   if (percent >= 99) text.RxBacklogHigh = true;
   if (percent < 95) text.RxBacklogHigh = false;
   if (SetCaption(Label4, UsageText(percent))) SetLabelBackground(Label4, UsageColour(percent));
-  // 12: paste bytes left.
-  if (SetCaption(Label7, PasteLeftText(PastePos != 0, std::int64_t{PasteLen} - PastePos + 1)))
+  // 12: paste bytes left, or those of a raw send (which moves on here, paced by the
+  // line; Ctrl-C cancels it).
+  RawFileSend.Step(connected == 2, AppStopRequested.load() || Keys->AbortKeyTyped);
+  const bool rawSending = RawFileSend.Running();
+  const std::int64_t left = rawSending ? static_cast<std::int64_t>(RawFileSend.Left()) : std::int64_t{PasteLen} - PastePos + 1;
+  if (SetCaption(Label7, PasteLeftText(PastePos != 0 || rawSending, left)))
     SetLabelBackground(Label7, ElapsedMs(LastEscSeqTime.load()) > 500 ? Green : Cyan);
   // 13: modem lines.
   if (connected != 2) {
@@ -128,7 +133,7 @@ void TForm1::Timer1Timer() {
   SetShown(Label5, connected != 0 || lamp);
   SetShown(Label8, connected != 0 || lamp);
   SetShown(Label6, LogFile.LoggingOn() || lamp);
-  SetShown(Label7, PastePos != 0 || lamp);
+  SetShown(Label7, PastePos != 0 || rawSending || lamp);
   ShowLinkWait();
   // 15: the bell volume pop-up.
   if (Panel2Tag != 0) {

@@ -9,12 +9,14 @@
 #include "ConnectDialog.h"
 #include "DisplayState.h"
 #include "FileDialogs.h"
+#include "Keyboard.h"
 #include "LogWriter.h"
 #include "Notices.h"
 #include "PaletteEditor.h"
 #include "Paste.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "RawSend.h"
 #include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
@@ -26,7 +28,9 @@
 namespace quillet {
 
 void TForm1::PopupMenu1Popup() {
-  Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0, ReconnectWaiting()});
+  Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0,
+                          TransferRunning(*this) || RawFileSend.Running(), RawFileSend.Running(),
+                          ReconnectWaiting()});
 }
 
 void TForm1::OpenPopupMenu(QPoint globalPos) {
@@ -93,6 +97,30 @@ void TForm1::MenuItem4A1and2Click(bool fromFile) {
 }
 
 void TForm1::MenuItem4BClick() { CancelPaste(); }
+
+// XModem without the device's announcement: Timer3 starts it as it starts an
+// announced one, and the drain keeps off RxRing from now on.
+void TForm1::MenuItem4CMultiClick(bool load, bool binary) {
+  if (Connected.load() != 2 || PastePos != 0 || TransferRunning(*this) || RawFileSend.Running()) return;
+  ManualXModem = {.manual = true, .binary = binary};
+  (load ? Term.XModemLoadActive : Term.XModemSaveActive) = true;
+  Term.XModemStartRequest = true;
+}
+
+void TForm1::MenuItem4C3Click() {
+  if (Connected.load() != 2 || PastePos != 0 || TransferRunning(*this) || RawFileSend.Running()) return;
+  const std::optional<std::string> name = AskFileName(this, FileDialog::SendRaw);
+  if (!name) return;
+  std::string bytes;
+  if (!ReadWholeFile(*name, bytes)) {
+    ShowMessage(FrameMessage({"Exception reading from file " + *name}), false);
+    return;
+  }
+  Keys->AbortKeyTyped = false;  // Ctrl-C from now on cancels the send
+  RawFileSend.Start(std::move(bytes));
+}
+
+void TForm1::MenuItem4DClick() { RawFileSend.Cancel(); }
 
 void TForm1::ClearGraphicsLayer() {
   Term.Graphics.ClearRect(0, 0, Term.Graphics.GraphicsWidth(), Term.Graphics.GraphicsHeight());

@@ -12,6 +12,7 @@
 #include "ScreenWidgets.h"
 #include "SelectCopyView.h"
 #include "Terminal.h"
+#include "XModem.h"
 
 namespace quillet {
 
@@ -76,6 +77,7 @@ class TForm1 : public QWidget {
   bool ShiftHeld = false;
   std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
+  XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
   // Early drains (EarlyDrain.cpp).
   QTimer* EarlyDrainTimer = nullptr;
@@ -113,6 +115,9 @@ class TForm1 : public QWidget {
   void CloseSelectView();
   void MenuItem4A1and2Click(bool fromFile);
   void MenuItem4BClick();               // CANCEL paste
+  void MenuItem4CMultiClick(bool load, bool binary);  // transfer: XModem by hand
+  void MenuItem4C3Click();              // send raw file
+  void MenuItem4DClick();               // CANCEL raw send
   void MenuItem5Click();                // screen font
   void MenuItem8Click();                // palette editor
   void ClearGraphicsLayer();

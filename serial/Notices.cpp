@@ -159,6 +159,7 @@ std::string NoticeMessage(int code, const std::string& text, const std::array<in
 
 bool DeviceWatchStep(std::string& messageOut) {
   if (Connected.load(std::memory_order_acquire) != 2) return false;
+  if (NetworkPortOpen()) return false;  // no device node to watch; the socket tells
   const std::string path = GetPortPath();
   struct stat st {};
   // stat follows symbolic links: a dangling /dev/serial/by-id link counts as gone.

@@ -12,6 +12,8 @@
 
 #include "Clock.h"
 #include "ConnectionEnd.h"
+#include "NetConnect.h"
+#include "PortName.h"
 #include "Notices.h"
 #include "PortHandover.h"
 #include "PortRequests.h"
@@ -115,6 +117,67 @@ std::string FrameString(int dataBits, int parity, int stopBits) {
   return s.substr(0, 5);
 }
 
+namespace {
+
+// The last steps of every successful open: the stamps, the open-port record, the saved
+// settings, and Connected published last.
+void PublishConnection(const std::string& port, int fd, PortKind kind, int baud, int dataBits, int parity,
+                       int stopBits) {
+  const Stamp now = NowMs();
+  LastRxTime.store(now);
+  LastTxTime.store(now);
+  LastEscSeqTime.store(now);
+  ConnectTime.store(now);
+
+  PortFd.store(fd);
+  OpenPortKind.store(kind);
+  SetPortPath(port);
+  PortBaud.store(baud);
+  SerialSettings.Port = port;
+  SerialSettings.Baud = baud;
+  SerialSettings.Frame = FrameString(dataBits, parity, stopBits);
+
+  // Whatever was queued while offline belongs to no connection.
+  DiscardUnsentTx();
+  PublishModemLines({});
+  const std::uint32_t generation = PortGeneration.fetch_add(1) + 1;
+  // A network port is configured by the serial thread, through the mailbox.
+  if (kind == PortKind::Rfc2217)
+    (void)PostPortRequest({PortRequestKind::Configure, 0, baud, static_cast<std::int8_t>(dataBits),
+                           static_cast<std::int8_t>(parity), static_cast<std::int8_t>(stopBits), generation});
+  Connected.store(2, std::memory_order_release);
+  DisplayPaused.store(false);
+}
+
+// Connecting processes the window's events; an open asked for meanwhile is ignored.
+bool Connecting = false;
+
+void OpenNetworkPort(const std::string& port, const NetworkAddress& address, int baud, int dataBits, int parity,
+                     int stopBits) {
+  Connecting = true;
+  NetworkConnectCancel.store(false);
+  SerialBusyStep.store(2);
+  const int fd = ConnectWithin(address, NetworkConnectLimitMs);
+  SerialBusyStep.store(0);
+  Connecting = false;
+  const bool cancelled = NetworkConnectCancel.exchange(false);
+  if (fd < 0) {
+    const int err = errno;
+    ClosePort();
+    OpenError = err != 0 ? err : ECONNREFUSED;
+    if (!cancelled && !QuietOpen) RaiseNotice(21, port);
+    return;
+  }
+  if (cancelled) {
+    ::close(fd);
+    return;
+  }
+  // Any rate is passed on as it is; the far end's driver decides what it can do.
+  PublishConnection(port, fd, address.Kind, baud, dataBits, parity, stopBits);
+}
+
+}  // namespace
+
 int TryOpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
   QuietOpen = true;
   OpenPort(port, baud, dataBits, parity, stopBits);
@@ -125,6 +188,7 @@ int TryOpenPort(const std::string& port, int baud, int dataBits, int parity, int
 int LastOpenError() { return OpenError; }
 
 void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
+  if (Connecting) return;
   OpenError = 0;
   const bool wasOpen = Connected.exchange(0) == 2;
   if (wasOpen || PortFd.load() >= 0) ClosePort();
@@ -137,6 +201,9 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
     if (!QuietOpen) RaiseBusyNotice();
     return;
   }
+
+  NetworkAddress address;
+  if (ParseNetworkPort(port, address)) return OpenNetworkPort(port, address, baud, dataBits, parity, stopBits);
 
   SerialBusyStep.store(2);
   const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -170,27 +237,11 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
     return FailOpen(23, port);
   }
 
-  const Stamp now = NowMs();
-  LastRxTime.store(now);
-  LastTxTime.store(now);
-  LastEscSeqTime.store(now);
-  ConnectTime.store(now);
-
-  SetPortPath(port);
-  PortBaud.store(baud);
-  SerialSettings.Port = port;
-  SerialSettings.Baud = baud;
-  SerialSettings.Frame = FrameString(dataBits, parity, stopBits);
-
-  // Whatever was queued while offline belongs to no connection.
-  DiscardUnsentTx();
-  PublishModemLines({});
-  PortGeneration.fetch_add(1);
-  Connected.store(2, std::memory_order_release);
-  DisplayPaused.store(false);
+  PublishConnection(port, fd, PortKind::Device, baud, dataBits, parity, stopBits);
 }
 
 void ClosePort() {
+  if (Connecting) NetworkConnectCancel.store(true);
   Connected.store(0);
   if (SerialThreadRunning.load()) {
     SerialSyncCount.store(3);
@@ -211,6 +262,10 @@ void ClosePort() {
   PortBaud.store(0);
   PublishModemLines({});
   EndConnection();
+}
+
+bool NetworkPortOpen() {
+  return Connected.load(std::memory_order_acquire) == 2 && OpenPortKind.load() != PortKind::Device;
 }
 
 void DisconnectAction() {

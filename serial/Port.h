@@ -34,6 +34,9 @@ termios RawAttributes(int& baud, int dataBits, int parity, int stopBits);
 
 // Parity: 0 none, 1 odd, 2 even.  The outcome shows in Connected (2) or a notice, whose
 // NoticeArgs hold the failing call's errno and the node's group id (-1 when unknown).
+// A port named "rfc2217://HOST:PORT" or "tcp://HOST:PORT" is reached over the network:
+// the connect takes at most 3 s, with the window's events processed meanwhile (an open
+// asked for during it is ignored, a close gives it up); any rate is taken as given.
 void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits);
 // OpenPort without notices: 0 when the port is open, else the errno of the failing call.
 int TryOpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits);
@@ -41,6 +44,8 @@ int TryOpenPort(const std::string& port, int baud, int dataBits, int parity, int
 int LastOpenError();
 // Safe to call when no port is open; waits at most about 300 ms for the serial thread.
 void ClosePort();
+// True while the open port is one over the network (it has no device node to watch).
+bool NetworkPortOpen();
 // The popup menu's "DISCONNECT": closes the port only while one is open.
 void DisconnectAction();
 

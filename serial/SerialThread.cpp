@@ -3,12 +3,14 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Clock.h"
@@ -20,6 +22,7 @@
 #include "Rings.h"
 #include "RxTrace.h"
 #include "SerialState.h"
+#include "TelnetFilter.h"
 #include "Wakeup.h"
 
 namespace quillet {
@@ -29,7 +32,7 @@ namespace {
 constexpr std::size_t ChunkMax = 250;
 constexpr int TurnMs = 20;
 constexpr int PhaseMs = 10;
-constexpr int StreamGapMs = 2;
+constexpr int StreamGapMs = 4;
 std::uint32_t ModemLinesGeneration = 0;  // the connection whose lines were last read
 constexpr std::size_t StackBytes = 4u << 20;
 
@@ -38,6 +41,9 @@ pthread_t ThreadHandle{};
 std::atomic<PortCallSeamFn> CallSeam{nullptr};
 
 constexpr int IoControlStep = 3;
+constexpr int BreakMs = 250;  // a network port's break: on, and off again this much later
+// Bytes on their way to a network port: the filter's commands and one escaped chunk.
+constexpr std::size_t WireMax = TelnetFilter::OutputMax + 2 * ChunkMax;
 
 void CountDownSync() {
   std::uint8_t c = SerialSyncCount.load();
@@ -58,6 +64,15 @@ struct Link {
   int fd = -1;
   std::uint32_t generation = 0;
   std::string path;
+  PortKind kind = PortKind::Device;
+  bool fresh = false;  // taken up this turn
+
+  // Network ports only: the telnet layer, bytes taken for the wire but not yet sent, and
+  // when a break that is on must be switched off.
+  TelnetFilter telnet;
+  std::uint8_t wire[WireMax];
+  std::size_t wireLen = 0, wireSent = 0;
+  Stamp breakOffAt = 0;
 
   bool Online() const {
     return fd >= 0 && Connected.load() == 2 && PortGeneration.load() == generation;
@@ -70,12 +85,16 @@ struct Link {
     if (g == generation) return;
     for (;;) {
       fd = PortFd.load();
+      kind = OpenPortKind.load();
       path = GetPortPath();
       const std::uint32_t again = PortGeneration.load();
       if (again == g) break;
       g = again;
     }
     generation = g;
+    wireLen = wireSent = 0;
+    breakOffAt = 0;
+    if (kind == PortKind::Rfc2217) telnet.Start();
   }
 
   // Runs one call on the descriptor unless the connection went away; announces the call
@@ -157,14 +176,22 @@ void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
     // Never take more from the driver than RxRing has room for: the rest waits there.
     const std::size_t room = std::min<std::size_t>(ChunkMax, RxRing.Free());
     n = 0;
+    long data = 0;
     if (room > 0) {
       bool skipped = false;
       n = link.Call(6, skipped, [&] { return static_cast<long>(::read(link.fd, buf, room)); });
       if (n < 0 && Transient(errno)) n = 0;
+      // A socket that reads as nothing has been closed by the far end.
+      else if (n == 0 && !skipped && link.kind != PortKind::Device) n = -1;
+      data = n;
+      if (n > 0 && link.kind == PortKind::Rfc2217) {
+        data = static_cast<long>(link.telnet.Receive(buf, static_cast<std::size_t>(n)));
+        PublishModemLines(link.telnet.Lines());
+      }
     }
-    if (n > 0) {
+    if (data > 0) {
       LastRxTime.store(NowMs());
-      const std::span<const std::uint8_t> chunk(buf, static_cast<std::size_t>(n));
+      const std::span<const std::uint8_t> chunk(buf, static_cast<std::size_t>(data));
       if (DiagMode.load() == 1) RxTrace(chunk);
       for (std::uint8_t b : chunk)
         if (b == 10) CountDownPasteLineCRs();
@@ -187,8 +214,37 @@ void IoControl(Link& link, unsigned long request, void* arg) {
 // The window's requests, carried out between chunks.  A break holds the line for about
 // 250 ms inside the driver: the heartbeat is refreshed before each call so that only a
 // call that really hangs shows as busy.
+void CarryOutNetworkRequest(Link& link, const PortRequest& req) {
+  if (link.kind != PortKind::Rfc2217) return;  // raw TCP carries bytes only
+  TelnetFilter& t = link.telnet;
+  switch (req.Kind) {
+    case PortRequestKind::RaiseLines:
+    case PortRequestKind::DropLines: {
+      const bool on = req.Kind == PortRequestKind::RaiseLines;
+      if (req.Mask & TIOCM_DTR) t.RequestControl(on ? TelnetFilter::DtrOn : TelnetFilter::DtrOff);
+      if (req.Mask & TIOCM_RTS) t.RequestControl(on ? TelnetFilter::RtsOn : TelnetFilter::RtsOff);
+      break;
+    }
+    case PortRequestKind::Break:
+      t.RequestControl(TelnetFilter::BreakOn);
+      link.breakOffAt = NowMs() + BreakMs;
+      break;
+    case PortRequestKind::Configure:
+      t.RequestLineSettings(req.Baud, req.DataBits, req.Parity, req.StopBits);
+      break;
+  }
+}
+
 void CarryOutRequests(Link& link) {
   PortRequest req;
+  if (link.kind != PortKind::Device) {
+    while (link.Online() && TakePortRequest(link.generation, req)) CarryOutNetworkRequest(link, req);
+    if (link.breakOffAt != 0 && NowMs() >= link.breakOffAt) {
+      link.breakOffAt = 0;
+      if (link.kind == PortKind::Rfc2217) link.telnet.RequestControl(TelnetFilter::BreakOff);
+    }
+    return;
+  }
   while (link.Online() && TakePortRequest(link.generation, req)) {
     SerialCycleTime.store(NowMs());
     switch (req.Kind) {
@@ -207,6 +263,8 @@ void CarryOutRequests(Link& link) {
 // The modem lines for the status line, at most once per turn's length: turns come
 // early when bytes are ready, and on some USB adapters TIOCMGET is a round trip.
 void PollModemLines(Link& link) {
+  if (link.kind == PortKind::Rfc2217) PublishModemLines(link.telnet.Lines());
+  if (link.kind != PortKind::Device) return;  // raw TCP: the lines stay unknown
   static Stamp last = 0;
   if (link.generation == ModemLinesGeneration && !(ElapsedMs(last) >= TurnMs)) return;
   last = NowMs();
@@ -223,7 +281,8 @@ void PollModemLines(Link& link) {
 // Right after a turn that received, first wait a few milliseconds for transmit work
 // only, so that a stream arrives in chunks rather than in one turn per byte.
 void WaitForWork(Link& link, int waitMs, bool received) {
-  if (SerialSyncCount.load() != 0 || !TxQueue.Empty()) return;
+  if (SerialSyncCount.load() != 0 || !TxQueue.Empty() || link.wireSent != link.wireLen) return;
+  if (link.kind == PortKind::Rfc2217 && !link.telnet.Output().empty()) return;
   if (received) {
     pollfd wake{SerialWakeFd(), POLLIN, 0};
     const int gap = std::min(waitMs, StreamGapMs);
@@ -249,7 +308,53 @@ void WaitForWork(Link& link, int waitMs, bool received) {
   }
 }
 
+// One write; a socket is written without SIGPIPE (a reset connection is an error).
+long SendBytes(Link& link, const std::uint8_t* bytes, std::size_t n) {
+  bool skipped = false;
+  long w = link.Call(7, skipped, [&] {
+    return static_cast<long>(link.kind == PortKind::Device ? ::write(link.fd, bytes, n)
+                                                           : ::send(link.fd, bytes, n, MSG_NOSIGNAL));
+  });
+  if (w < 0 && Transient(errno)) w = 0;  // driver or socket buffer full: retry in the window
+  return w;
+}
+
+// The transmit phase of an RFC 2217 port: the telnet layer's commands go first, then the
+// queued bytes with every 0xFF doubled.  What is taken from TxQueue for the wire is sent
+// before anything else is taken.
+void TransmitTelnet(Link& link, std::uint8_t* buf, Stamp& t) {
+  const Stamp d = t + PhaseMs;
+  while (link.Online() && t < d) {
+    CarryOutRequests(link);
+    HonourTxDiscard();
+    if (link.wireSent == link.wireLen) {
+      const std::span<const std::uint8_t> commands = link.telnet.Output();
+      link.wireSent = 0;
+      link.wireLen = std::min(commands.size(), TelnetFilter::OutputMax);
+      std::memcpy(link.wire, commands.data(), link.wireLen);
+      link.telnet.TakeOutput(link.wireLen);
+      const std::size_t n = TxPeek(std::span<std::uint8_t>(buf, ChunkMax));
+      if (n > 0) {
+        link.wireLen += TelnetFilter::EscapeData(buf, n, link.wire + link.wireLen);
+        TxAdvance(n);
+      }
+    }
+    if (link.wireLen == 0) break;
+    SerialInWrite.store(true);
+    const long w = SendBytes(link, link.wire + link.wireSent, link.wireLen - link.wireSent);
+    if (w > 0) {
+      LastTxTime.store(NowMs());
+      link.wireSent += static_cast<std::size_t>(w);
+    } else if (w < 0) {
+      link.Fail(25);
+    }
+    t = NowMs();
+    SerialInWrite.store(false);
+  }
+}
+
 void TransmitPhase(Link& link, std::uint8_t* buf, Stamp& t) {
+  if (link.kind == PortKind::Rfc2217) return TransmitTelnet(link, buf, t);
   const Stamp d = t + PhaseMs;
   while (link.Online() && !TxQueue.Empty() && t < d) {
     SerialInWrite.store(true);
@@ -257,9 +362,7 @@ void TransmitPhase(Link& link, std::uint8_t* buf, Stamp& t) {
     HonourTxDiscard();
     const std::size_t n = TxPeek(std::span<std::uint8_t>(buf, ChunkMax));
     if (n > 0) {
-      bool skipped = false;
-      long w = link.Call(7, skipped, [&] { return static_cast<long>(::write(link.fd, buf, n)); });
-      if (w < 0 && Transient(errno)) w = 0;  // driver buffer full: retry in the window
+      const long w = SendBytes(link, buf, n);
       if (w > 0) {
         LastTxTime.store(NowMs());
         TxAdvance(static_cast<std::size_t>(w));
@@ -324,6 +427,7 @@ void StartSerialThread() {
 bool StopSerialThread(int limitMs) {
   if (!SerialThreadRunning.load()) return true;
   StopRequested.store(true);
+  WakeSerialThread();
   timespec deadline{};
   clock_gettime(CLOCK_REALTIME, &deadline);
   deadline.tv_sec += limitMs / 1000;
