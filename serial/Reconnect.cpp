@@ -9,6 +9,7 @@
 #include "Notices.h"
 #include "Port.h"
 #include "PortHandover.h"
+#include "PortName.h"
 #include "SerialState.h"
 
 namespace quillet {
@@ -73,48 +74,12 @@ bool TryReopen() {
   Wait.lastTry = NowMs();
   // (The end of the lost connection dropped what was queued for it.)
   const FrameParts f = ParseFrame(Wait.frame);
-  if (TryOpenPort(node, Wait.baud, f.DataBits, f.Parity, f.StopBits) != 0) return false;
+  if (TryOpenPort(node, Wait.baud, f.DataBits, f.Parity, f.StopBits) != 0 || Connected.load() != 2) return false;
   Wait.active = false;
   return true;
 }
 
-}  // namespace
-
-bool AutoReconnect() { return Auto; }
-
-void SetAutoReconnect(bool on) {
-  Auto = on;
-  if (!on) StopReconnectWait();
-}
-
-void SetReconnectDirs(const PortDirs& dirs) { Dirs = dirs; }
-
-bool IsNetworkPort(const std::string& port) {
-  return port.rfind("rfc2217://", 0) == 0 || port.rfind("tcp://", 0) == 0;
-}
-
-void BeginReconnectWait(const std::string& port, int baud, const std::string& frame) {
-  Wait = WaitState{};
-  Wait.active = !port.empty();
-  Wait.port = port;
-  Wait.baud = baud;
-  Wait.frame = frame;
-  Wait.lastTry = NowMs() - NetworkRetryMs - 1;
-}
-
-void StopReconnectWait() { Wait = WaitState{}; }
-bool ReconnectWaiting() { return Wait.active; }
-std::string ReconnectPort() { return Wait.active ? Wait.port : std::string(); }
-std::string ReconnectStatusText() { return Wait.active ? "waiting for " + Wait.port : std::string(); }
-std::string ReconnectedLine(const std::string& port) { return "\r\n[reconnected to " + port + "]\r\n"; }
-
-void NoteConnectionEnd() {
-  // ClosePort (the user, the device watch, a new open) empties the path before the end
-  // runs; only the serial thread ends a connection and leaves its path.
-  if (Connected.load(std::memory_order_acquire) != 2 && !GetPortPath().empty()) Lost = true;
-}
-
-LinkEvent ReconnectStep(bool mayReopen) {
+LinkEvent Step(bool mayReopen) {
   ServiceConnectionEnd();  // an end the serial thread brought about is noted first
   const bool lost = Lost;
   Lost = false;
@@ -140,6 +105,50 @@ LinkEvent ReconnectStep(bool mayReopen) {
   }
   if (!Wait.active || !mayReopen || AppStopRequested.load()) return LinkEvent::None;
   return TryReopen() ? LinkEvent::Reconnected : LinkEvent::None;
+}
+
+}  // namespace
+
+bool AutoReconnect() { return Auto; }
+
+void SetAutoReconnect(bool on) {
+  Auto = on;
+  if (!on) StopReconnectWait();
+}
+
+void SetReconnectDirs(const PortDirs& dirs) { Dirs = dirs; }
+
+bool IsNetworkPort(const std::string& port) { return PortKindOf(port) != PortKind::Device; }
+
+void BeginReconnectWait(const std::string& port, int baud, const std::string& frame) {
+  Wait = WaitState{};
+  Wait.active = !port.empty();
+  Wait.port = port;
+  Wait.baud = baud;
+  Wait.frame = frame;
+  Wait.lastTry = NowMs() - NetworkRetryMs - 1;
+}
+
+void StopReconnectWait() { Wait = WaitState{}; }
+bool ReconnectWaiting() { return Wait.active; }
+std::string ReconnectPort() { return Wait.active ? Wait.port : std::string(); }
+std::string ReconnectStatusText() { return Wait.active ? "waiting for " + Wait.port : std::string(); }
+std::string ReconnectedLine(const std::string& port) { return "\r\n[reconnected to " + port + "]\r\n"; }
+
+void NoteConnectionEnd() {
+  // ClosePort (the user, the device watch, a new open) empties the path before the end
+  // runs; only the serial thread ends a connection and leaves its path.
+  if (Connected.load(std::memory_order_acquire) != 2 && !GetPortPath().empty()) Lost = true;
+}
+
+LinkEvent ReconnectStep(bool mayReopen) {
+  // A network connect processes events, so the timers may call in again meanwhile.
+  static bool inStep = false;
+  if (inStep) return LinkEvent::None;
+  inStep = true;
+  const LinkEvent e = Step(mayReopen);
+  inStep = false;
+  return e;
 }
 
 }  // namespace quillet
