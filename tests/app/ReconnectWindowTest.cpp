@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "AppFixture.h"
+#include "ConnectDialog.h"
+#include "ModalHelper.h"
 #include "PopupMenu.h"
 #include "Reconnect.h"
 
@@ -52,9 +54,9 @@ class ReconnectWindow : public AppFixture {
     return false;
   }
   // Connected to a board that is then unplugged: the watch waits for it.
-  void ConnectThenUnplug() {
+  void ConnectThenUnplug(int baud = 115200, int stopBits = 1) {
     PlugIn();
-    OpenPort(link_, 115200, 8, 0, 1);
+    OpenPort(link_, baud, 8, 0, stopBits);
     ASSERT_EQ(Connected.load(), 2);
     form_->Timer5Timer();
     Unplug();
@@ -100,6 +102,27 @@ TEST_F(ReconnectWindow, CtrlSpaceAndDisconnectStopTheWait) {
     EXPECT_FALSE(form_->Label10->isVisible());
     Unplug();
   }
+}
+
+// CONNECT while the link waits ends the wait and opens the dialog preset to the port
+// waited for, marked as not present, at its rate and frame.
+TEST_F(ReconnectWindow, ConnectStopsTheWaitAndOffersThePortWaitedFor) {
+  ConnectThenUnplug(19200, 2);
+  QString shownPort, shownRate, shownFrame;
+  bool waitingWhileShown = true;
+  testing_support::WhenModal<TForm3>([&](TForm3* d) {
+    shownPort = d->ComboBox1->currentText();
+    shownRate = d->ComboBox2->currentText();
+    shownFrame = d->Label3->text();
+    waitingWhileShown = ReconnectWaiting();
+    d->Button1Click();
+  });
+  form_->MenuItem1AClick(true);
+  EXPECT_FALSE(waitingWhileShown);
+  EXPECT_EQ(shownPort.toStdString(), link_ + " (not present)");
+  EXPECT_EQ(shownRate, QStringLiteral("19200"));
+  EXPECT_EQ(shownFrame, QStringLiteral("8-N-2"));
+  EXPECT_FALSE(ReconnectWaiting());
 }
 
 }  // namespace
