@@ -79,7 +79,8 @@ class AppXModemUi : public XModemUi {
     form_.RepaintLayers();
   }
   void ShowMessage(const std::string& framedText) override { form_.ShowMessage(framedText, false); }
-  bool AbortKeyTyped() override { return form_.Keys->AbortKeyTyped; }
+  // A stop request ends a transfer as Ctrl-C does (and is never cleared by it).
+  bool AbortKeyTyped() override { return form_.Keys->AbortKeyTyped || AppStopRequested.load(); }
   void ClearAbortKey() override { form_.Keys->AbortKeyTyped = false; }
 
  private:
@@ -210,7 +211,7 @@ void TForm1::Timer3Timer() {
     AppXModemUi ui(*this, mode.binary);
     RunXModemTransfer(Term.XModemStartRequest, Term.XModemLoadActive, Term.XModemSaveActive, ui, mode);
     RepaintLayers();
-    if (CloseAfterTransfer) {
+    if (CloseAfterTransfer || AppStopRequested.load()) {
       close();
       return;
     }

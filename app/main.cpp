@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "ConsoleOut.h"
 #include "StopSignals.h"
 #include "TForm1.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // Before any thread starts: a closed standard output must not end the program.
+  quillet::PrepareConsoleOutput();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillet64"));
   QApplication::setStyle(new PlainButtonsStyle);

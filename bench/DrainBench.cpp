@@ -1,7 +1,7 @@
 // The receive pipeline at full speed: escape interpreter, graphics interpreter and
 // text layer over generated streams, with the text picture brought up to date once
-// per 12000 bytes (30 ms of a 4 Mbaud line).  Prints bytes per second and the
-// ratio to 400,000 B/s.
+// per 6000 bytes (one 15 ms main tick of a 4 Mbaud line, 400,000 B/s).  Prints bytes
+// per second and the ratio to 400,000 B/s.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -22,7 +22,9 @@
 namespace quillet::bench {
 namespace {
 
-constexpr std::size_t kChunk = 12000;
+// One main tick's worth: 15 ms at 400,000 B/s.  (12,000 bytes would be the drain's
+// 30 ms limit, not the cadence at which the picture is brought up to date.)
+constexpr std::size_t kChunk = 6000;
 constexpr double kTargetRate = 400000.0;
 
 class NoReplies : public DeviceReplies {

@@ -21,6 +21,7 @@
 #include "DisplayState.h"
 #include "PortDiscovery.h"
 #include "PortIdentity.h"
+#include "SerialState.h"
 
 namespace quillet {
 
@@ -344,7 +345,8 @@ void TForm3::Button2Click(bool ctrlHeld) {
   DialogPort = TrimControls(ChosenPort());
   DialogBaud = ParseRate(ComboBox2->currentText().toStdString());
   if (ctrlHeld) WaitForReplug();
-  done(QDialog::Accepted);
+  // A stop request during the wait has already cancelled the dialog: no connection then.
+  done(AppStopRequested.load() ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TForm3::WaitForReplug() {
@@ -355,7 +357,7 @@ void TForm3::WaitForReplug() {
   QTimer pulse;
   pulse.start(10);
   auto waitWhile = [&](bool present) {
-    while (PathExists(DialogPort) == present && NowMs() <= deadline) {
+    while (PathExists(DialogPort) == present && NowMs() <= deadline && !AppStopRequested.load()) {
       Label3->setText(ToQ(ReplugCountdown(deadline, NowMs())));
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -406,7 +408,7 @@ bool RunConnectDialog(QWidget* parent) { return RunConnectDialog(parent, PortLis
 bool RunConnectDialog(QWidget* parent, const PortLister& lister) {
   auto form = std::make_unique<TForm3>(parent, lister);
   DialogOpen = true;
-  const bool ok = form->exec() == QDialog::Accepted;
+  const bool ok = form->exec() == QDialog::Accepted && !AppStopRequested.load();
   DialogOpen = false;
   return ok;
 }
