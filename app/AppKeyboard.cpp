@@ -13,6 +13,7 @@
 #include "Paste.h"
 #include "Port.h"
 #include "PopupMenu.h"
+#include "RawSend.h"
 #include "Rings.h"
 #include "SerialState.h"
 #include "TForm1.h"
@@ -22,7 +23,7 @@ namespace quillet {
 std::int64_t AppKeyboard::Now() { return NowMs(); }
 bool AppKeyboard::Connected() { return quillet::Connected.load() == 2; }
 bool AppKeyboard::PasteRunning() { return PastePos != 0; }
-bool AppKeyboard::TransferRunning() { return quillet::TransferRunning(form_); }
+bool AppKeyboard::TransferRunning() { return quillet::TransferRunning(form_) || RawFileSend.Running(); }
 bool AppKeyboard::MemoVisible() { return form_.Memo1->isVisible(); }
 bool AppKeyboard::DisplayPaused() { return quillet::DisplayPaused.load(); }
 int AppKeyboard::BellVolume() { return quillet::BellVolume.load(); }

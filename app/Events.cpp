@@ -1,7 +1,10 @@
 // Qt's events translated for the handlers: keys (seen before any child, as key
 // preview), mouse, wheel, the popup menu, and the two slower timers.
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -15,6 +18,7 @@
 #include "Paste.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "RawSend.h"
 #include "Rings.h"
 #include "SerialState.h"
 #include "TForm1.h"
@@ -30,7 +34,7 @@ class AppMouse : public MouseContext {
   explicit AppMouse(TForm1& form) : form_(form) {}
   bool Connected() override { return quillet::Connected.load() == 2; }
   bool PasteRunning() override { return PastePos != 0; }
-  bool TransferRunning() override { return quillet::TransferRunning(form_); }
+  bool TransferRunning() override { return quillet::TransferRunning(form_) || RawFileSend.Running(); }
   bool MemoVisible() override { return form_.Memo1->isVisible(); }
   int MouseMode() override { return form_.Term.Escape.MouseMode; }
   int CursorCol() override { return form_.Term.Text.CursorCol; }
@@ -63,9 +67,13 @@ MouseEvent Translate(TForm1& form, QWidget* source, QMouseEvent* e) {
 
 class AppXModemUi : public XModemUi {
  public:
-  explicit AppXModemUi(TForm1& form) : form_(form) {}
-  std::optional<std::string> ChooseLoadFile() override { return AskFileName(&form_, FileDialog::XModemLoad); }
-  std::optional<std::string> ChooseSaveFile() override { return AskFileName(&form_, FileDialog::XModemSave); }
+  AppXModemUi(TForm1& form, bool binary) : form_(form), binary_(binary) {}
+  std::optional<std::string> ChooseLoadFile() override {
+    return AskFileName(&form_, binary_ ? FileDialog::XModemLoadBinary : FileDialog::XModemLoad);
+  }
+  std::optional<std::string> ChooseSaveFile() override {
+    return AskFileName(&form_, binary_ ? FileDialog::XModemSaveBinary : FileDialog::XModemSave);
+  }
   void ShowLocalText(std::string_view s) override {
     quillet::ShowLocalText(form_.Term.Text, s);
     form_.RepaintLayers();
@@ -77,6 +85,7 @@ class AppXModemUi : public XModemUi {
 
  private:
   TForm1& form_;
+  bool binary_;
 };
 
 }  // namespace
@@ -88,6 +97,11 @@ void InstallMouse(TForm1& form) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
+  if (t == QEvent::Hide && (qobject_cast<QDialog*>(watched) || qobject_cast<QMenu*>(watched))) {
+    // Once the box has gone, whatever closed it has finished with the keyboard.
+    QTimer::singleShot(0, this, [this] { TakeKeyboardFocusBack(); });
+    return false;
+  }
   if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !Keys) return false;
@@ -137,12 +151,19 @@ void InstallMenu(TForm1& form) {
   auto on = [f](QAction* a, auto handler) { QObject::connect(a, &QAction::triggered, f, handler); };
   on(m.MenuItem1A, [f] { f->MenuItem1AClick(true); });
   on(m.MenuItem1B, [f] { f->MenuItem1BClick(); });
+  QObject::connect(m.MenuItem1C, &QAction::triggered, f, [f](bool checked) { f->MenuItem1CClick(checked); });
   on(m.MenuItem2A, [f] { f->MenuItem2AClick(); });
   on(m.MenuItem2B, [f] { f->MenuItem2BClick(); });
   on(m.MenuItem3, [f] { f->MenuItem3Click(); });
   on(m.MenuItem4A1, [f] { f->MenuItem4A1and2Click(false); });
   on(m.MenuItem4A2, [f] { f->MenuItem4A1and2Click(true); });
   on(m.MenuItem4B, [f] { f->MenuItem4BClick(); });
+  on(m.MenuItem4C1A, [f] { f->MenuItem4CMultiClick(false, false); });
+  on(m.MenuItem4C1B, [f] { f->MenuItem4CMultiClick(false, true); });
+  on(m.MenuItem4C2A, [f] { f->MenuItem4CMultiClick(true, false); });
+  on(m.MenuItem4C2B, [f] { f->MenuItem4CMultiClick(true, true); });
+  on(m.MenuItem4C3, [f] { f->MenuItem4C3Click(); });
+  on(m.MenuItem4D, [f] { f->MenuItem4DClick(); });
   on(m.MenuItem5, [f] { f->MenuItem5Click(); });
   on(m.MenuItem8, [f] { f->MenuItem8Click(); });
   on(m.MenuItem11, [f] { f->close(); });
@@ -185,8 +206,10 @@ void InstallMenu(TForm1& form) {
 void TForm1::Timer3Timer() {
   if (Term.XModemStartRequest) {
     Timer3->stop();  // no paste step and no second transfer inside this one
-    AppXModemUi ui(*this);
-    RunXModemTransfer(Term.XModemStartRequest, Term.XModemLoadActive, Term.XModemSaveActive, ui);
+    const XModemMode mode = ManualXModem;
+    ManualXModem = {};
+    AppXModemUi ui(*this, mode.binary);
+    RunXModemTransfer(Term.XModemStartRequest, Term.XModemLoadActive, Term.XModemSaveActive, ui, mode);
     RepaintLayers();
     if (CloseAfterTransfer || AppStopRequested.load()) {
       close();
@@ -200,6 +223,8 @@ void TForm1::Timer3Timer() {
 }
 
 void TForm1::Timer4Timer() {
+  // The reconnect watch first: a loss it waits for shows no box.
+  HandleLinkEvent(ReconnectStep());
   NoticeTimerStep([this](const std::string& text) { ShowMessage(text, true); });
 }
 

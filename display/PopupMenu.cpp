@@ -42,6 +42,9 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
 
   MenuItem1A = AddItem(this, "MenuItem1A", "CONNECT");
   MenuItem1B = AddItem(this, "MenuItem1B", "DISCONNECT");
+  MenuItem1C = AddItem(this, "MenuItem1C", "auto-reconnect");
+  MenuItem1C->setCheckable(true);
+  MenuItem1C->setChecked(true);
   MenuItem2A = AddItem(this, "MenuItem2A", "LOG to file");
   MenuItem2B = AddItem(this, "MenuItem2B", "STOP logging");
   MenuItem3 = AddItem(this, "MenuItem3", "select/copy text");
@@ -49,6 +52,15 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
   MenuItem4A1 = AddItem(MenuItem4A, "MenuItem4A1", "from clipboard");
   MenuItem4A2 = AddItem(MenuItem4A, "MenuItem4A2", "from text file");
   MenuItem4B = AddItem(this, "MenuItem4B", "CANCEL paste");
+  MenuItem4C = AddSubmenu("MenuItem4C", "transfer");
+  MenuItem4C1 = AddSubmenu("MenuItem4C1", "receive file from board (SAVE)", MenuItem4C);
+  MenuItem4C1A = AddItem(MenuItem4C1, "MenuItem4C1A", "text");
+  MenuItem4C1B = AddItem(MenuItem4C1, "MenuItem4C1B", "binary");
+  MenuItem4C2 = AddSubmenu("MenuItem4C2", "send file to board (LOAD)", MenuItem4C);
+  MenuItem4C2A = AddItem(MenuItem4C2, "MenuItem4C2A", "text");
+  MenuItem4C2B = AddItem(MenuItem4C2, "MenuItem4C2B", "binary");
+  MenuItem4C3 = AddItem(MenuItem4C, "MenuItem4C3", "send raw file");
+  MenuItem4D = AddItem(this, "MenuItem4D", "CANCEL raw send");
   addSeparator()->setObjectName(QStringLiteral("MenuDivider1"));
 
   MenuItem5 = AddItem(this, "MenuItem5", "screen font");
@@ -105,8 +117,8 @@ QAction* PopupMenu1::AddItem(QMenu* menu, const char* name, const char* caption)
   return a;
 }
 
-QMenu* PopupMenu1::AddSubmenu(const char* name, const char* caption) {
-  QMenu* sub = addMenu(QString::fromUtf8(caption));
+QMenu* PopupMenu1::AddSubmenu(const char* name, const char* caption, QMenu* parent) {
+  QMenu* sub = (parent ? parent : this)->addMenu(QString::fromUtf8(caption));
   sub->setObjectName(QString::fromUtf8(name));
   sub->menuAction()->setObjectName(QString::fromUtf8(name));
   return sub;
@@ -114,13 +126,17 @@ QMenu* PopupMenu1::AddSubmenu(const char* name, const char* caption) {
 
 void PopupMenu1::PopupMenu1Popup(const PopupMenuState& state) {
   MenuItem1A->setVisible(!state.connected);
-  MenuItem1B->setVisible(state.connected);
+  // While the link waits, DISCONNECT stops the wait and CONNECT opens the dialog.
+  MenuItem1B->setVisible(state.connected || state.waiting);
   MenuItem2A->setVisible(!state.loggingOn);
   MenuItem2B->setVisible(state.loggingOn);
   MenuItem4A->menuAction()->setVisible(!state.pasteRunning);
   MenuItem4B->setVisible(state.pasteRunning);
   MenuItem4A1->setEnabled(state.connected);
   MenuItem4A2->setEnabled(state.connected);
+  // One transfer at a time, never beside a paste, and only on an open port.
+  MenuItem4C->menuAction()->setEnabled(state.connected && !state.pasteRunning && !state.transferRunning);
+  MenuItem4D->setVisible(state.rawSendRunning);
 }
 
 int PopupMenu1::FontColourOf(const QObject* sender) const {

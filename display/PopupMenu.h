@@ -16,6 +16,9 @@ struct PopupMenuState {
   bool connected = false;
   bool loggingOn = false;
   bool pasteRunning = false;
+  bool transferRunning = false;  // an XModem transfer or a raw send
+  bool rawSendRunning = false;
+  bool waiting = false;  // the link waits for its device to come back
 };
 
 class PopupMenu1 : public QMenu {
@@ -24,9 +27,14 @@ class PopupMenu1 : public QMenu {
 
   // Items, named as their objectName.  Submenus are QMenus of the same name; the
   // item that opens one is its menuAction().
-  QAction *MenuItem1A, *MenuItem1B, *MenuItem2A, *MenuItem2B, *MenuItem3;
+  QAction *MenuItem1A, *MenuItem1B;
+  QAction* MenuItem1C;  // "auto-reconnect", checkable
+  QAction *MenuItem2A, *MenuItem2B, *MenuItem3;
   QMenu* MenuItem4A;
   QAction *MenuItem4A1, *MenuItem4A2, *MenuItem4B;
+  // "transfer": XModem started by hand (text or binary each way) and the raw send.
+  QMenu *MenuItem4C, *MenuItem4C1, *MenuItem4C2;
+  QAction *MenuItem4C1A, *MenuItem4C1B, *MenuItem4C2A, *MenuItem4C2B, *MenuItem4C3, *MenuItem4D;
   QAction* MenuItem5;
   QMenu* MenuItem6;
   QAction *MenuItem6A, *MenuItem6B, *MenuItem6C, *MenuItem6D, *MenuItem6E, *MenuItem6F,
@@ -64,7 +72,7 @@ class PopupMenu1 : public QMenu {
 
  private:
   QAction* AddItem(QMenu* menu, const char* name, const char* caption);
-  QMenu* AddSubmenu(const char* name, const char* caption);
+  QMenu* AddSubmenu(const char* name, const char* caption, QMenu* parent = nullptr);
 };
 
 // Font colour N (1..7 red .. white, 8 "swap B/W"): undoes an earlier swap, sets the
