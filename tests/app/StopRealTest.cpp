@@ -36,9 +36,9 @@ class CpuHogs {
 
 class StopReal : public RealWindow {
  protected:
-  // The popup menu at the pointer, then `ups` items up from its end (the first Up
-  // selects the last item; counting from the end keeps the test independent of the items
-  // above), and into its submenu `subDowns` items down when that is not negative.
+  // The popup menu at the pointer, then `ups` items up from its end (the first Up selects
+  // the last item, the menu's information line), and into that item's submenu `subDowns`
+  // items down (its first item is selected on entry) when that is not negative.
   void ChooseFromMenu(const std::string& win, int ups, int subDowns = -1) {
     X("xdotool windowfocus --sync " + win);
     X("xdotool mousemove --window " + win + " 200 200 click 3");
@@ -51,9 +51,9 @@ class StopReal : public RealWindow {
     }
     X("xdotool key Return");
   }
-  // diagnostics (third from the end) -> "Rx Data -> console" (its 2nd).
+  // diagnostics (third from the end) -> "Rx Data -> console" (its 2nd item).
   void TraceReceivedData(const std::string& win) { ChooseFromMenu(win, 3, 1); }
-  // "exit", the last but one.
+  // "exit", second from the end.
   void ChooseExit(const std::string& win) { ChooseFromMenu(win, 2); }
 
   bool Connect(const std::string& win) {
