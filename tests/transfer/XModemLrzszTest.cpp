@@ -305,6 +305,7 @@ TEST(XModemWithLrzsz, ManualSaveAsksForCrc) {
   EXPECT_EQ(ManualSaveFromSx("10 END", {"-b", "-q"}, false), "10 END\r\n");
   const std::string bytes = BinaryFile(3000, 7);
   EXPECT_EQ(ManualSaveFromSx(bytes, {"-b", "-q"}, true), bytes);
+  EXPECT_EQ(ManualSaveFromSx(bytes, {"-b", "-q"}, true, Damage(InBlock(3, 60) + 2)), bytes);
 }
 
 TEST(XModemWithLrzsz, ManualSaveOf1KBlocks) {
