@@ -14,6 +14,7 @@
 #include "AppKeyboard.h"
 #include "BellState.h"
 #include "BellThread.h"
+#include "ConnectionEnd.h"
 #include "Diag.h"
 #include "DisplayState.h"
 #include "KeyEvents.h"
@@ -24,6 +25,7 @@
 #include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
 #include "SerialState.h"
@@ -127,9 +129,10 @@ void StartWorkerThreads() {
   StartSerialThread();
 }
 
-void StopWorkerThreads() {
-  StopSerialThread();
-  StopBellThread();
+bool StopWorkerThreads() {
+  const bool serialEnded = StopSerialThread();
+  const bool bellEnded = StopBellThread();
+  return serialEnded && bellEnded;
 }
 
 // --- Small pieces the window uses ------------------------------------------------
@@ -174,7 +177,13 @@ void InstallGlue(TForm1& form) {
   form.KeyContext = std::make_unique<AppKeyboard>(form);
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);
+  LoadLinkOptions(form);
   InstallMouse(form);
+  // A paste never carries on into the next connection; a lost one may be waited for.
+  SetConnectionEndHook([] {
+    quillet::CancelPaste();
+    NoteConnectionEnd();
+  });
 }
 
 }  // namespace quillet

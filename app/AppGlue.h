@@ -45,9 +45,12 @@ void ShutdownSequence(TForm1& form);
 
 void InstallGlue(TForm1& form);
 void InstallMenu(TForm1& form);
+// The "auto-reconnect" option from the options file, into the link and the menu.
+void LoadLinkOptions(TForm1& form);
 void InstallMouse(TForm1& form);
 void StartWorkerThreads();
-void StopWorkerThreads();
+// Each join waits about a second; false when a thread did not end (stuck in a driver).
+bool StopWorkerThreads();
 
 void SetCursorColour(TForm1& form, QColor colour);
 QPixmap NoKeyboardPixmap();

@@ -1,7 +1,10 @@
 // Qt's events translated for the handlers: keys (seen before any child, as key
 // preview), mouse, wheel, the popup menu, and the two slower timers.
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -93,6 +96,11 @@ void InstallMouse(TForm1& form) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
+  if (t == QEvent::Hide && (qobject_cast<QDialog*>(watched) || qobject_cast<QMenu*>(watched))) {
+    // Once the box has gone, whatever closed it has finished with the keyboard.
+    QTimer::singleShot(0, this, [this] { TakeKeyboardFocusBack(); });
+    return false;
+  }
   if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !Keys) return false;
@@ -142,6 +150,7 @@ void InstallMenu(TForm1& form) {
   auto on = [f](QAction* a, auto handler) { QObject::connect(a, &QAction::triggered, f, handler); };
   on(m.MenuItem1A, [f] { f->MenuItem1AClick(true); });
   on(m.MenuItem1B, [f] { f->MenuItem1BClick(); });
+  QObject::connect(m.MenuItem1C, &QAction::triggered, f, [f](bool checked) { f->MenuItem1CClick(checked); });
   on(m.MenuItem2A, [f] { f->MenuItem2AClick(); });
   on(m.MenuItem2B, [f] { f->MenuItem2BClick(); });
   on(m.MenuItem3, [f] { f->MenuItem3Click(); });
@@ -213,6 +222,8 @@ void TForm1::Timer3Timer() {
 }
 
 void TForm1::Timer4Timer() {
+  // The reconnect watch first: a loss it waits for shows no box.
+  HandleLinkEvent(ReconnectStep());
   NoticeTimerStep([this](const std::string& text) { ShowMessage(text, true); });
 }
 

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 
 #include "AppGlue.h"
+#include "BellState.h"
+#include "ConnectionEnd.h"
 #include "DisplayState.h"
 #include "Keyboard.h"
 #include "LogWriter.h"
@@ -49,6 +51,8 @@ void TForm1::Timer1Timer() {
   if (ElapsedMs(LastIdleTime) > 100 && TickToggle) return;
   // 2
   const Stamp TickStart = NowMs();
+  // A connection the serial thread ended by itself: its unsent bytes and paste go.
+  ServiceConnectionEnd();
   // 3: fade-in.
   if (FadeInActive) {
     if (FadeInDelay < 0) {
@@ -117,8 +121,8 @@ void TForm1::Timer1Timer() {
   if (connected != 2) {
     SetCaption(Label8, "## lamp test ##");
   } else {
-    int bits = 0;
-    SetCaption(Label8, QueryModemLines(bits) ? ModemLinesText(bits) : "--- --- --- ---");
+    int bits = 0, known = 0;
+    SetCaption(Label8, QueryModemLines(bits, known) ? ModemLinesText(bits, known) : "--- --- --- ---");
   }
   // 14: which status fields show.
   const bool lamp = Keys->LampTest;
@@ -130,6 +134,7 @@ void TForm1::Timer1Timer() {
   SetShown(Label8, connected != 0 || lamp);
   SetShown(Label6, LogFile.LoggingOn() || lamp);
   SetShown(Label7, PastePos != 0 || rawSending || lamp);
+  ShowLinkWait();
   // 15: the bell volume pop-up.
   if (Panel2Tag != 0) {
     Panel2Tag = std::max(Panel2Tag - 15, 0);
@@ -137,6 +142,14 @@ void TForm1::Timer1Timer() {
       Panel2->hide();
       Panel2->move(0, 0);
     }
+  }
+  // The visual bell: a bell that could not sound flashes the frame for 150 ms.
+  if (VisualBellPending.exchange(false)) {
+    FrameFlashLeft = 150;
+    Shape1->SetFlash(true);
+  } else if (FrameFlashLeft > 0) {
+    FrameFlashLeft = std::max(FrameFlashLeft - 15, 0);
+    if (FrameFlashLeft == 0) Shape1->SetFlash(false);
   }
   // 16: the no-keyboard picture while another window has the focus.
   if (AppActive && !DialogOpen) {
@@ -156,20 +169,16 @@ void TForm1::Timer1Timer() {
   // 18: roll-up, one row per tick while keys keep coming.
   if (Keys->RollUpActive) {
     if (text.CursorRow > 1) {
-      text.ScrollArea(1, 1, 80, 24, +1);
+      text.ScrollUp(1, 24);
       text.CursorRow -= 1;
       text.CursorMoved = true;
     }
     Keys->RollUpActive = text.CursorRow > 1 && ElapsedMs(Keys->LastKeyTime) < 1000;
   }
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
-  // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart.
-  Term.Drain(TickStart);
-  RepaintLayers();
-  // 20: the cursor block; a pending wrap shows on column 80.
-  const int row = std::clamp(text.CursorRow, 1, 24), col = std::clamp(text.CursorCol, 1, 80);
-  const QPoint at((col - 1) * CellWidth, (row - 1) * CellHeight);
-  if (VTcursor->pos() != at) VTcursor->move(at);
+  // 19-20: the drain (escape -> graphics -> text), at most 30 ms after TickStart, and
+  // the cursor block.
+  DrainAndShow(TickStart);
 }
 
 }  // namespace quillet

@@ -17,6 +17,7 @@
 #include "PopupMenu.h"
 #include "Port.h"
 #include "RawSend.h"
+#include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
 #include "ScreenSnapshot.h"
@@ -28,7 +29,8 @@ namespace quillet {
 
 void TForm1::PopupMenu1Popup() {
   Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0,
-                          TransferRunning(*this) || RawFileSend.Running(), RawFileSend.Running()});
+                          TransferRunning(*this) || RawFileSend.Running(), RawFileSend.Running(),
+                          ReconnectWaiting()});
 }
 
 void TForm1::OpenPopupMenu(QPoint globalPos) {
@@ -38,10 +40,17 @@ void TForm1::OpenPopupMenu(QPoint globalPos) {
 }
 
 void TForm1::MenuItem1AClick(bool fromMenu) {
+  // While the link waits: Ctrl+Space stops the wait; CONNECT stops it and opens the
+  // dialog preset to the port waited for (SerialSettings still holds it).
+  if (ReconnectWaiting()) {
+    StopReconnectWait();
+    if (!fromMenu) return;
+  }
   ConnectAction(fromMenu, [this] { return RunConnectDialog(this); });
 }
 
 void TForm1::MenuItem1BClick() {
+  StopReconnectWait();
   if (Connected.load() == 2) ClosePort();
 }
 
@@ -54,17 +63,13 @@ void TForm1::MenuItem2BClick() { LogFile.StopLog(); }
 
 void TForm1::MenuItem3Click() {
   Memo1->resize(80 * CellWidth, 24 * CellHeight);
-  QFont font = ScreenFont;
-  font.setBold(false);
-  font.setItalic(false);
-  font.setUnderline(false);
-  Memo1->setFont(font);
   QPalette pal = Memo1->palette();
   pal.setColor(QPalette::Text, Qt::black);
   pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
   Memo1->setPalette(pal);
   const std::string text = SnapshotText([this](int row) { return Term.Text.ScreenRow(row); });
-  Memo1->setPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  Memo1->ShowLines(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), RegularStyle(ScreenFont),
+                   CellWidth, CellHeight);
   Memo1->setEnabled(true);
   Memo1->show();
   Memo1->raise();
@@ -83,7 +88,8 @@ void TForm1::MenuItem4A1and2Click(bool fromFile) {
   if (PastePos != 0) return;
   std::string text;
   if (!fromFile) {
-    if (const QClipboard* cb = QGuiApplication::clipboard()) text = cb->text().toLatin1().toStdString();
+    // The text's UTF-8 bytes, as a file holding the same text gives them.
+    if (const QClipboard* cb = QGuiApplication::clipboard()) text = cb->text().toUtf8().toStdString();
   } else if (const std::optional<std::string> name = AskFileName(this, FileDialog::OpenPaste)) {
     if (!ReadTextLines(*name, text)) text.clear();
   }
@@ -148,7 +154,11 @@ void TForm1::MenuItem5Click() {
   Timer1->stop();
   Timer3->stop();
   Timer4->stop();
+  const QSize frameMargins = frameGeometry().size() - size();
   LayOutTerminalArea();
+  // The larger window stays inside the work area (its frame included).
+  const QRect frame(frameGeometry().topLeft(), size() + frameMargins);
+  if (const QPoint inside = PlaceInsideWorkArea(frame, work); inside != frame.topLeft()) move(inside);
   if (t1) Timer1->start();
   if (t3) Timer3->start();
   if (t4) Timer4->start();

@@ -39,9 +39,20 @@ void FrameShape::SetPenColour(QColor colour) {
   update();
 }
 
+void FrameShape::SetFlash(bool on) {
+  if (on == flash_) return;
+  flash_ = on;
+  update();
+}
+
+QColor FrameShape::ShownColour() const {
+  if (!flash_) return pen_;
+  return pen_.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 void FrameShape::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QPen pen(pen_);
+  QPen pen(ShownColour());
   pen.setWidth(3);
   pen.setJoinStyle(Qt::MiterJoin);
   p.setPen(pen);

@@ -34,12 +34,17 @@ class FrameShape : public QWidget {
  public:
   FrameShape(QWidget* parent, const char* name);
   void SetPenColour(QColor colour);
+  // The visual bell: the frame drawn in a colour far from its own while set.
+  void SetFlash(bool on);
+  bool Flashing() const { return flash_; }
+  QColor ShownColour() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QColor pen_{Qt::black};
+  bool flash_ = false;
 };
 
 // Panel1 and VTcursor hand their mouse events to the window.

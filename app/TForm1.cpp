@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 #include <bitset>
+#include <cstdio>
+#include <cstdlib>
 
 #include "AppGlue.h"
 #include "AppKeyboard.h"
@@ -76,6 +78,9 @@ void TForm1::BuildComponents() {
   Label6 = MakeLabel(this, "Label6", "logging", 382, 65);
   Label7 = MakeLabel(this, "Label7", "[000000]", 454, 65, " size of paste buffer ");
   Label8 = MakeLabel(this, "Label8", "dtr rts cts dsr", 532, 105);
+  Label10 = MakeLabel(this, "Label10", "", 173, 205, " the port is waited for; Ctrl+Space or DISCONNECT stops ");
+  SetLabelBackground(Label10, QColor(0xFF, 0xFF, 0x00));
+  Label10->hide();
   SetLabelBackground(Label4, QColor(0x80, 0x80, 0x80));
   Bevel1 = new QWidget(this);
   Bevel1->setObjectName("Bevel1");
@@ -95,11 +100,8 @@ void TForm1::BuildComponents() {
   Image3 = new QLabel(Panel1);
   Image3->setObjectName("Image3");
   Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Memo1 = new QPlainTextEdit(Panel1);
+  Memo1 = new SelectCopyView(Panel1);
   Memo1->setObjectName("Memo1");
-  Memo1->setReadOnly(true);
-  Memo1->setFrameShape(QFrame::NoFrame);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setToolTip(QStringLiteral(" Select the text you want to copy using the mouse, \n then press control-C to copy it to the clipboard. \n When finished, press ENTER to exit this view. "));
   Memo1->resize(94, 90);
   VTcursor = new CursorLabel(Panel1, "VTcursor", &MouseRouting);
@@ -131,6 +133,11 @@ void TForm1::BuildComponents() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+  Timer5 = new QTimer(this);
+  Timer5->setObjectName("Timer5");
+  Timer5->setInterval(100);
+  connect(Timer5, &QTimer::timeout, this, [this] { Timer5Timer(); });
+  WatchReceivedBytes();
 }
 
 void TForm1::FormCreate() {
@@ -156,6 +163,8 @@ void TForm1::FormCreate() {
     l->move(l->x() + 2, l->y() + 2);
     l->resize(l->width(), QFontMetrics(l->font()).height());
   }
+  Label10->move(Label10->x() + 2, Label10->y() + 2);
+  Label10->resize(Label10->width(), QFontMetrics(Label10->font()).height());
   // 14: colours of the lamps and the cursor.
   SetLabelBackground(Label5, QColor(0x00, 0xFF, 0x00));
   SetLabelBackground(Label6, QColor(0xFF, 0xFF, 0x00));
@@ -275,6 +284,8 @@ void TForm1::ApplicationPropertiesActivate() {
     Timer1->start();
     Timer3->start();
     Timer4->start();
+    Timer5->start();
+    ConnectAtStart();
   }
   AppActive = true;
 }
@@ -282,6 +293,19 @@ void TForm1::ApplicationPropertiesActivate() {
 void TForm1::ApplicationPropertiesDeactivate() {
   AppActive = false;
   ShiftHeld = false;  // its release goes to another window
+  if (Keys) Keys->ForgetPresses();
+}
+
+void TForm1::TakeKeyboardFocusBack() {
+  // Another box may already be up (a menu command that opens a dialog); it keeps the
+  // keyboard, and its own closing brings us back here.
+  if (Destroyed || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    return;
+  activateWindow();
+  if (Memo1->isVisible())
+    Memo1->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ApplicationPropertiesIdle() { LastIdleTime = NowMs(); }
@@ -323,11 +347,18 @@ void TForm1::FormDestroy() {
   // No transfer, paste step or notice box may start while the window goes away.
   Timer3->stop();
   Timer4->stop();
+  Timer5->stop();
+  StopReconnectWait();
   WriteRunStats(Term.Text);
   ShutdownSequence(*this);
   FadeOut();
   QThread::msleep(100);
-  StopWorkerThreads();
+  if (!StopWorkerThreads()) {
+    // A thread stuck in a driver call never ends: the settings are saved and the log is
+    // closed, so leave without waiting for it.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 }
 
 void TForm1::FadeOut() {

@@ -3,13 +3,14 @@
 #pragma once
 #include <QFont>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <unordered_map>
 
+#include "Reconnect.h"
 #include "ScreenWidgets.h"
+#include "SelectCopyView.h"
 #include "Terminal.h"
 #include "XModem.h"
 
@@ -36,10 +37,12 @@ class TForm1 : public QWidget {
   LayerImage* Image2;  // graphics layer, black transparent
   QLabel* Image3;      // no-keyboard picture
   CursorLabel* VTcursor;
-  QPlainTextEdit* Memo1;
+  SelectCopyView* Memo1;
   QWidget* Panel2;
   QLabel* Label9;
+  QLabel* Label10;  // "waiting for PORT" while the link waits for its device
   QTimer *Timer1, *Timer3, *Timer4;
+  QTimer* Timer5;   // the reconnect watch, every 100 ms
   PopupMenu1* Popup = nullptr;
 
   std::unique_ptr<AppReplies> Replies;
@@ -65,6 +68,7 @@ class TForm1 : public QWidget {
   QString ApplicationTitle;
   bool ShownBusyPointer = false;
   int Panel2Tag = 0;  // ms the bell volume pop-up stays
+  int FrameFlashLeft = 0;  // ms the visual bell keeps the frame flashed
 
   // Application hooks.
   bool AppActive = false;
@@ -75,10 +79,23 @@ class TForm1 : public QWidget {
   bool CloseAfterTransfer = false;
   XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
+  // Early drains (EarlyDrain.cpp).
+  QTimer* EarlyDrainTimer = nullptr;
+  Stamp LastDrainTime = 0;
+  std::size_t LastDrainBytes = 0;
 
   void Timer1Timer();
   void Timer3Timer();
   void Timer4Timer();
+  void Timer5Timer();
+
+  // The port of the command line: saved as the last port now, opened (or waited for)
+  // at the first activation.
+  void SetStartPort(const std::string& port, int baud, const std::string& frame);
+  void ConnectAtStart();
+  void HandleLinkEvent(LinkEvent event);
+  void ShowLinkWait();  // the main tick's status field of the wait
+  std::string StartPort;
 
   void ApplicationPropertiesActivate();
   void ApplicationPropertiesDeactivate();
@@ -91,6 +108,7 @@ class TForm1 : public QWidget {
   void OpenPopupMenu(QPoint globalPos);
   void MenuItem1AClick(bool fromMenu);  // CONNECT
   void MenuItem1BClick();               // DISCONNECT
+  void MenuItem1CClick(bool on);        // auto-reconnect
   void MenuItem2AClick();               // LOG to file
   void MenuItem2BClick();               // STOP logging
   void MenuItem3Click();                // select/copy text
@@ -108,6 +126,12 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  // The drain and the repaint of the main tick, also run early when bytes arrive.
+  void DrainAndShow(Stamp drainStart);
+  void ReceivedBytesArrived();
+  // After a box, dialog or menu closed: the main window takes the keyboard back itself
+  // (without a window manager nobody else gives it back).
+  void TakeKeyboardFocusBack();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -119,6 +143,7 @@ class TForm1 : public QWidget {
   void FormCreate();
   void FormDestroy();
   void BuildComponents();
+  void WatchReceivedBytes();
   void FadeOut();
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here

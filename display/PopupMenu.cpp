@@ -42,6 +42,9 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
 
   MenuItem1A = AddItem(this, "MenuItem1A", "CONNECT");
   MenuItem1B = AddItem(this, "MenuItem1B", "DISCONNECT");
+  MenuItem1C = AddItem(this, "MenuItem1C", "auto-reconnect");
+  MenuItem1C->setCheckable(true);
+  MenuItem1C->setChecked(true);
   MenuItem2A = AddItem(this, "MenuItem2A", "LOG to file");
   MenuItem2B = AddItem(this, "MenuItem2B", "STOP logging");
   MenuItem3 = AddItem(this, "MenuItem3", "select/copy text");
@@ -123,7 +126,8 @@ QMenu* PopupMenu1::AddSubmenu(const char* name, const char* caption, QMenu* pare
 
 void PopupMenu1::PopupMenu1Popup(const PopupMenuState& state) {
   MenuItem1A->setVisible(!state.connected);
-  MenuItem1B->setVisible(state.connected);
+  // While the link waits, DISCONNECT stops the wait and CONNECT opens the dialog.
+  MenuItem1B->setVisible(state.connected || state.waiting);
   MenuItem2A->setVisible(!state.loggingOn);
   MenuItem2B->setVisible(state.loggingOn);
   MenuItem4A->menuAction()->setVisible(!state.pasteRunning);

@@ -18,6 +18,7 @@ struct PopupMenuState {
   bool pasteRunning = false;
   bool transferRunning = false;  // an XModem transfer or a raw send
   bool rawSendRunning = false;
+  bool waiting = false;  // the link waits for its device to come back
 };
 
 class PopupMenu1 : public QMenu {
@@ -26,7 +27,9 @@ class PopupMenu1 : public QMenu {
 
   // Items, named as their objectName.  Submenus are QMenus of the same name; the
   // item that opens one is its menuAction().
-  QAction *MenuItem1A, *MenuItem1B, *MenuItem2A, *MenuItem2B, *MenuItem3;
+  QAction *MenuItem1A, *MenuItem1B;
+  QAction* MenuItem1C;  // "auto-reconnect", checkable
+  QAction *MenuItem2A, *MenuItem2B, *MenuItem3;
   QMenu* MenuItem4A;
   QAction *MenuItem4A1, *MenuItem4A2, *MenuItem4B;
   // "transfer": XModem started by hand (text or binary each way) and the raw send.

@@ -32,6 +32,8 @@ bool IsLetterKey(int key) { return key >= vk::KeyA && key <= vk::KeyZ; }
 
 void KeyboardHandler::FormKeyDown(int& key, ShiftState shift) {
   LastKeyTime = ctx_.Now();
+  if (key > 0 && key < static_cast<int>(pressedIn_.size()))
+    pressedIn_[static_cast<std::size_t>(key)] = ctx_.MemoVisible() ? InSelectView : InTerminal;
   if (ctx_.MemoVisible()) return;
   const int k = key;
   std::string s;
@@ -53,7 +55,9 @@ void KeyboardHandler::FormKeyDown(int& key, ShiftState shift) {
     LastKeyCode = 0;
   }
   if (!s.empty()) key = 0;
-  if (shift.Ctrl && k == vk::Space) key = 0;
+  // Ctrl+Space and the Ctrl hot keys act on release; the platform may also deliver a
+  // character for them (X11: Ctrl+8 is DEL, Ctrl+2 NUL) that must not be typed.
+  if (shift.Ctrl && (k == vk::Space || k == vk::Digit(1) || k == vk::Digit(2) || k == vk::Digit(8))) key = 0;
   // Alt+comma and Alt+period are the bell volume keys: like the other Alt hot keys
   // they must not also type their character to the device.
   if (shift.Alt && (k == vk::Space || IsDigitKey(k) || IsLetterKey(k) || k == vk::Comma || k == vk::Period))

@@ -8,6 +8,7 @@
 // CursorVisible, BellVolume / BellCount, the volume panel and its 3000 ms life,
 // DialogOpen, the notice slot.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -39,9 +40,15 @@ class KeyboardHandler {
   // Function keys repeat while held: an auto-repeated release sends the sequence
   // again.  Everything else acts once per physical press, so other auto-repeated
   // releases only stamp LastKeyTime.
+  // A release acts only for a press this handler saw, in the same place (the terminal
+  // or the select/copy view): the Enter that chose a menu item, or that closed a
+  // dialog, must not act again when it is let go over the window.
   void FormKeyUp(int& key, ShiftState shift, bool autoRepeat = false);
+  // The window lost the keyboard: releases of keys held now happen elsewhere.
+  void ForgetPresses() { pressedIn_.fill(NotPressed); }
 
  private:
+  enum PressPlace : std::uint8_t { NotPressed, InTerminal, InSelectView };
   // The shared send-or-echo step; `nulRule` is key-down's "<00>" echo of a NUL.
   void SendOrEcho(std::string s, bool nulRule);
   std::string FunctionKeySequence(int key, ShiftState shift);
@@ -51,6 +58,7 @@ class KeyboardHandler {
   void StepBellVolume(int delta);
 
   KeyboardContext& ctx_;
+  std::array<PressPlace, 256> pressedIn_{};  // per virtual key code
 };
 
 }  // namespace quillet

@@ -122,7 +122,14 @@ void Terminal::Drain(Stamp tickStart) {
     const std::uint32_t w = RxRing.write.load(std::memory_order_acquire);
     if (r == w) return;
     const std::uint32_t run = std::min(w > r ? w - r : RxRingSize - r, kDrainBatch);
-    const std::size_t used = Take(std::span<const std::uint8_t>(RxRing.buffer + r, run), &tickStart);
+    const std::span<const std::uint8_t> bytes(RxRing.buffer + r, run);
+    std::size_t used = run;
+    if (Hex.On()) {
+      Hex.Input(bytes);  // no replies, no XModem watch, nothing logged
+    } else {
+      used = Take(bytes, &tickStart);
+    }
+    RxTaken(bytes.first(used));
     RxRing.read.store(static_cast<std::uint32_t>((r + used) % RxRingSize), std::memory_order_release);
     if (used < run || XModemStartRequest) return;
   }
@@ -130,6 +137,8 @@ void Terminal::Drain(Stamp tickStart) {
 
 void Terminal::TerminalReset(bool screenOnly) {
   if (!screenOnly) {
+    Hex.Stop();
+    Text.Scrollback.Clear();
     if (hooks_ != nullptr) hooks_->StopLogging();
     FlushRings();
     if (hooks_ != nullptr) hooks_->CancelPaste();

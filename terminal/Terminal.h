@@ -11,6 +11,8 @@
 #include "EscapeInput.h"
 #include "GraphicsInput.h"
 #include "GraphicsLayer.h"
+#include "HexView.h"
+#include "HistoryView.h"
 #include "TextLayer.h"
 
 namespace quillet {
@@ -33,6 +35,10 @@ class Terminal {
   GraphicsLayer Graphics;
   EscapeInterpreter Escape;
   GraphicsInterpreter Gfx;
+  // Paging back through Text.Scrollback.
+  HistoryView History{Text};
+  // Received bytes shown as hex instead of being interpreted (the drain only).
+  HexView Hex{Text};
 
   // XModem start watch (the main tick counts XModemArmMs down and empties the
   // text when it runs out; the transfer clears the flags).
@@ -57,7 +63,8 @@ class Terminal {
   // RxRing until it is empty or more than the time limit has passed since tickStart.
   void Drain(Stamp tickStart);
 
-  // Full reset, or (screenOnly) just both layers cleared and the cursor home.
+  // Full reset (which also leaves the hex view and forgets the scrollback), or
+  // (screenOnly) just both layers cleared and the cursor home.
   void TerminalReset(bool screenOnly);
   void SetResetHooks(ResetHooks* hooks) { hooks_ = hooks; }
 

@@ -8,7 +8,7 @@ BUILD=${QUILLET_BUILD_DIR:-build}
 
 PACKAGES="build-essential cmake pkg-config qt6-base-dev libgl-dev libasound2-dev \
 libasound2-plugins alsa-utils fonts-dejavu-core"
-TEST_PACKAGES="libgtest-dev libbenchmark-dev libx11-dev xvfb xauth x11-utils imagemagick lrzsz xdotool"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev libx11-dev libxtst-dev xvfb xauth x11-utils imagemagick lrzsz xdotool ser2net"
 
 missing=""
 want="$PACKAGES"

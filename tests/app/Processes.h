@@ -7,8 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +27,12 @@ class Process {
   Process() = default;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
-  ~Process() { Stop(); }
+  // A test that failed shows what the program printed (a sanitizer's report, Qt's
+  // warnings), which would otherwise go with the test's temporary folder.
+  ~Process() {
+    Stop();
+    if (::testing::Test::HasFailure()) PrintOutput();
+  }
 
   // argv[0] is the program path; extra environment entries are "NAME=value".
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
@@ -49,7 +59,18 @@ class Process {
     const int rc = posix_spawn(&pid_, argv[0].c_str(), &fa, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) pid_ = -1;
+    program_ = argv[0];
+    output_ = output;
     return pid_ > 0;
+  }
+
+  void PrintOutput() const {
+    if (output_.empty() || output_ == "/dev/null") return;
+    std::ifstream in(output_, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::cerr << "---- output of " << program_ << " ----\n" << text;
+    if (!text.empty() && text.back() != '\n') std::cerr << '\n';
+    std::cerr << "---- end of output of " << program_ << " ----\n";
   }
 
   // Sends `sig` and waits up to `ms` for the exit; returns the exit status or -1.
@@ -74,6 +95,7 @@ class Process {
 
  private:
   pid_t pid_ = -1;
+  std::string program_, output_;
 };
 
 // Output of a shell command (trailing line end removed).

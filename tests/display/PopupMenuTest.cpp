@@ -18,6 +18,7 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
     const char* caption;
   } const rows[] = {
       {"MenuItem1A", "CONNECT"},          {"MenuItem1B", "DISCONNECT"},
+      {"MenuItem1C", "auto-reconnect"},
       {"MenuItem2A", "LOG to file"},      {"MenuItem2B", "STOP logging"},
       {"MenuItem3", "select/copy text"},  {"MenuItem4A", "paste"},
       {"MenuItem4A1", "from clipboard"},  {"MenuItem4A2", "from text file"},
@@ -52,11 +53,14 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
   for (QAction* a : menu.actions())
     order += (a->isSeparator() ? std::string("|") : a->objectName().toStdString()) + " ";
   EXPECT_EQ(order,
-            "MenuItem1A MenuItem1B MenuItem2A MenuItem2B MenuItem3 MenuItem4A MenuItem4B MenuItem4C "
-            "MenuItem4D | "
+            "MenuItem1A MenuItem1B MenuItem1C MenuItem2A MenuItem2B MenuItem3 MenuItem4A MenuItem4B "
+            "MenuItem4C MenuItem4D | "
             "MenuItem5 MenuItem6 MenuItem7 MenuItem8 | MenuItem9 MenuItem10 MenuItem11 | "
             "MenuItem12 ");
   EXPECT_FALSE(menu.MenuItem12->text().isEmpty());
+  // The reconnect option is a tick, on until the options file says otherwise.
+  EXPECT_TRUE(menu.MenuItem1C->isCheckable());
+  EXPECT_TRUE(menu.MenuItem1C->isChecked());
 }
 
 TEST(PopupMenu, ShowRulesFollowState) {
@@ -68,6 +72,8 @@ TEST(PopupMenu, ShowRulesFollowState) {
       {{true, false, false}, false, true, true, false, true, false, true},
       {{true, true, true}, false, true, false, true, false, true, true},
       {{false, true, true}, true, false, false, true, false, true, false},
+      // While the link waits for its device: CONNECT (the dialog) and DISCONNECT (stop).
+      {{false, false, false, false, false, true}, true, true, true, false, true, false, false},
   };
   PopupMenu1 menu;
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Notice slot, message texts and the device watch of the notice timer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,19 @@ TEST_F(NoticesTest, MessageTexts) {
                      "digit after each  /  character.  Any digits beyond", "the 3rd are treated as plain text."})},
       {21, p, {},
        "\r      Communications Error      \r\r      Failed to open serial port:      \r      /dev/ttyUSB0      \r"},
+      // Refusals the user can mend say how: the node's group (gid 0 is root; unknown: dialout).
+      {21, p, {EACCES, 0, 0, 0},
+       FrameMessage({"Communications Error", "", "Failed to open serial port:", p, "",
+                     "Permission denied: the port belongs to the group root.", "Join it (sudo adduser $USER root),",
+                     "then log out and in again for it to take effect."})},
+      {21, p, {EACCES, -1, 0, 0},
+       FrameMessage({"Communications Error", "", "Failed to open serial port:", p, "",
+                     "Permission denied: the port belongs to the group dialout.",
+                     "Join it (sudo adduser $USER dialout),", "then log out and in again for it to take effect."})},
+      {21, p, {EBUSY, 0, 0, 0},
+       FrameMessage({"Communications Error", "", "Failed to open serial port:", p, "",
+                     "The port is in use by another program."})},
+      {21, p, {ENOENT, 0, 0, 0}, FrameMessage({"Communications Error", "", "Failed to open serial port:", p})},
       {22, p, {}, FrameMessage({"Communications Error", "", "Failed to flush serial port:", p})},
       {23, p, {}, FrameMessage({"Communications Error", "", "Failed to configure serial port:", p})},
       {24, p, {},

@@ -2,6 +2,8 @@
 #include "SimLoop.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,7 +49,7 @@ void writeProgram(const Basic& board, const std::string& path) {
 
 }  // namespace
 
-void runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::string& programFile) {
+bool runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::string& programFile) {
   std::string pending;
   Basic board(options, [&pending](std::string_view s) {
     if (pending.size() + s.size() <= kMaxPending) pending.append(s);
@@ -63,11 +65,13 @@ void runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::stri
                                {stopFd, POLLIN, 0}}};
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
       writeProgram(board, programFile);
-      return;
+      return false;
     }
     if (fds[2].revents) {
+      signalfd_siginfo info{};
+      if (::read(stopFd, &info, sizeof info) == sizeof info && info.ssi_signo == SIGUSR1) return true;
       writeProgram(board, programFile);
-      return;
+      return false;
     }
     // A close is taken before the reads: what comes after it is for the next user of
     // the device, not for a transfer whose peer has left.
