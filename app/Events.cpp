@@ -256,7 +256,7 @@ void TForm1::Timer3Timer() {
 
 void TForm1::Timer4Timer() {
   // The reconnect watch first: a loss it waits for shows no box.
-  HandleLinkEvent(ReconnectStep());
+  HandleLinkEvent(ReconnectStep(!TransferRunning(*this)));
   NoticeTimerStep([this](const std::string& text) { ShowMessage(text, true); });
 }
 

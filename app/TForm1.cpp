@@ -379,13 +379,13 @@ void TForm1::FormDestroy() {
   RxDiscard();
   FadeOut();
   QThread::msleep(100);
+  StopSweep->stop();
   if (!StopWorkerThreads()) {
     // A thread stuck in a driver call never ends: the settings are saved and the log is
     // closed, so leave without waiting for it.
     std::fflush(nullptr);
     std::_Exit(0);
   }
-  StopSweep->stop();
 }
 
 void TForm1::FadeOut() {

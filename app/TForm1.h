@@ -81,14 +81,14 @@ class TForm1 : public QWidget {
   bool CloseAfterTransfer = false;
   XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
-  // Early drains (EarlyDrain.cpp).
-  QTimer* EarlyDrainTimer = nullptr;
-  Stamp LastDrainTime = 0;
-  std::size_t LastDrainBytes = 0;
   // Stop request: every 20 ms cancels modal dialogs and retries the close until the
   // nested loops have unwound.  TopLoopLevel is the event-loop depth the window runs in.
   QTimer* StopSweep = nullptr;
   int TopLoopLevel = 1;
+  // Early drains (EarlyDrain.cpp).
+  QTimer* EarlyDrainTimer = nullptr;
+  Stamp LastDrainTime = 0;
+  std::size_t LastDrainBytes = 0;
 
   void Timer1Timer();
   void Timer3Timer();

@@ -36,13 +36,14 @@ class CpuHogs {
 
 class StopReal : public RealWindow {
  protected:
-  // The popup menu at the pointer, then `downs` items down (the first Down selects the
-  // first item), and into its submenu `subDowns` items down when that is not negative.
-  void ChooseFromMenu(const std::string& win, int downs, int subDowns = -1) {
+  // The popup menu at the pointer, then `ups` items up from its end (the first Up selects
+  // the last item, the menu's information line), and into that item's submenu `subDowns`
+  // items down (its first item is selected on entry) when that is not negative.
+  void ChooseFromMenu(const std::string& win, int ups, int subDowns = -1) {
     X("xdotool windowfocus --sync " + win);
     X("xdotool mousemove --window " + win + " 200 200 click 3");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (int i = 0; i < downs; ++i) X("xdotool key Down");
+    for (int i = 0; i < ups; ++i) X("xdotool key Up");
     if (subDowns >= 0) {
       X("xdotool key Right");
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -50,10 +51,10 @@ class StopReal : public RealWindow {
     }
     X("xdotool key Return");
   }
-  // diagnostics (the 10th item) -> "Rx Data -> console" (its 2nd).
-  void TraceReceivedData(const std::string& win) { ChooseFromMenu(win, 10, 1); }
-  // "exit", the 11th item.
-  void ChooseExit(const std::string& win) { ChooseFromMenu(win, 11); }
+  // diagnostics (third from the end) -> "Rx Data -> console" (its 2nd item).
+  void TraceReceivedData(const std::string& win) { ChooseFromMenu(win, 3, 1); }
+  // "exit", second from the end.
+  void ChooseExit(const std::string& win) { ChooseFromMenu(win, 2); }
 
   bool Connect(const std::string& win) {
     X("xdotool windowfocus --sync " + win);
