@@ -103,6 +103,9 @@ void LoadPaletteFile(TForm1& form) {
 }
 
 void ShutdownSequence(TForm1& form) {
+  // Logging ends before anything else: a box about the settings below runs an event
+  // loop in which the main tick goes on, and nothing more may reach the log then.
+  LogFile.StopLog();
   Connected.store(0);
   DiagMode.store(0);
   Settings s;
@@ -119,7 +122,6 @@ void ShutdownSequence(TForm1& form) {
   const std::string path = ConfigPath();
   const SaveResult result = SaveSettings(path, s);
   if (result != SaveResult::Saved) form.ShowMessage(SaveFailureMessage(result, path), false);
-  LogFile.StopLog();
   ClosePort();
 }
 

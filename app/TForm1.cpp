@@ -53,6 +53,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int le
 }  // namespace
 
 TForm1::TForm1() : Replies(std::make_unique<AppReplies>()), Term(Replies.get()) {
+  AppStopRequested.store(false);  // a new window has not been asked to close
   setObjectName("Form1");
   setWindowTitle("Form1");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -138,6 +139,9 @@ void TForm1::BuildComponents() {
   Timer5->setInterval(100);
   connect(Timer5, &QTimer::timeout, this, [this] { Timer5Timer(); });
   WatchReceivedBytes();
+  StopSweep = new QTimer(this);
+  StopSweep->setInterval(20);
+  connect(StopSweep, &QTimer::timeout, this, [this] { StopSweepStep(); });
 }
 
 void TForm1::FormCreate() {
@@ -238,7 +242,7 @@ void TForm1::LayOutTerminalArea() {
   Shape1->setGeometry(0, Label1->height() + 4, w + 4, h + 4);
   Shape1->SetPenColour(QColor::fromRgb(ToQRgb(Palette[0])));
   Panel1->setGeometry(Shape1->x() + 2, Shape1->y() + 2, w, h);
-  Term.SetCell(ScreenFont, CellWidth, CellHeight);
+  Term.SetCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
   Image1->setGeometry(0, 0, w, h);
   Image2->setGeometry(0, 0, w, h);
   Image1->SetPicture(&Term.Text.Picture());
@@ -281,6 +285,9 @@ void TForm1::ApplicationPropertiesActivate() {
     SetPasteStamps(now);
     Keys->LastKeyTime = now;
     LastIdleTime = now;
+    // The first activation comes from the loop the window lives in (the program's
+    // main loop); deeper loops are modal boxes and the like.
+    TopLoopLevel = QThread::currentThread()->loopLevel();
     Timer1->start();
     Timer3->start();
     Timer4->start();
@@ -329,18 +336,6 @@ void TForm1::ShowMessage(const std::string& framedText, bool warning) {
   box.exec();
 }
 
-void TForm1::closeEvent(QCloseEvent* e) {
-  // A transfer waits inside its own event processing: let it end first.
-  if (TransferRunning(*this)) {
-    CloseAfterTransfer = true;
-    Keys->AbortKeyTyped = true;
-    e->ignore();
-    return;
-  }
-  FormDestroy();
-  e->accept();
-}
-
 void TForm1::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
@@ -351,8 +346,12 @@ void TForm1::FormDestroy() {
   StopReconnectWait();
   WriteRunStats(Term.Text);
   ShutdownSequence(*this);
+  // The window goes away: what the closed port left in RxRing is not drawn any more,
+  // so the fade-out's ticks have nothing to paint.
+  RxDiscard();
   FadeOut();
   QThread::msleep(100);
+  StopSweep->stop();
   if (!StopWorkerThreads()) {
     // A thread stuck in a driver call never ends: the settings are saved and the log is
     // closed, so leave without waiting for it.
@@ -362,11 +361,16 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::FadeOut() {
+  // 22 steps of 15 ms from full opacity; on a loaded machine each step may take much
+  // longer, so the whole fade is cut short after its time limit.
+  constexpr std::int64_t kFadeOutLimitMs = 500;
+  const Stamp start = NowMs();
   int alpha = Opacity;
   while (alpha > 0) {
     const Stamp t0 = NowMs();
-    alpha = std::max(alpha - 12, 0);
+    alpha = ElapsedMs(start) > kFadeOutLimitMs ? 0 : std::max(alpha - 12, 0);
     SetOpacity(alpha);
+    if (alpha == 0) break;
     do {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
     } while (ElapsedMs(t0) <= 15);

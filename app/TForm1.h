@@ -79,6 +79,10 @@ class TForm1 : public QWidget {
   bool CloseAfterTransfer = false;
   XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
+  // Stop request: every 20 ms cancels modal dialogs and retries the close until the
+  // nested loops have unwound.  TopLoopLevel is the event-loop depth the window runs in.
+  QTimer* StopSweep = nullptr;
+  int TopLoopLevel = 1;
   // Early drains (EarlyDrain.cpp).
   QTimer* EarlyDrainTimer = nullptr;
   Stamp LastDrainTime = 0;
@@ -145,6 +149,11 @@ class TForm1 : public QWidget {
   void BuildComponents();
   void WatchReceivedBytes();
   void FadeOut();
+  // The close asked for: the shared stop flag, the paste and the dialogs.  True when the
+  // window can go at once; false while a nested loop still has to unwind.
+  bool BeginStop();
+  void StopSweepStep();
+  bool InsideNestedLoop() const;
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CommandLine.h"
+#include "ConsoleOut.h"
 #include "StopSignals.h"
 #include "TForm1.h"
 
@@ -22,6 +23,8 @@ class PlainButtonsStyle : public QProxyStyle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: a closed standard output must not end the program.
+  quillet::PrepareConsoleOutput();
   using quillet::CommandLine;
   // The command line is answered before any window or display connection exists.
   QStringList args;

@@ -21,6 +21,7 @@
 #include "DisplayState.h"
 #include "PortDiscovery.h"
 #include "PortIdentity.h"
+#include "SerialState.h"
 
 namespace quillet {
 
@@ -248,6 +249,12 @@ std::string TForm3::ChosenPort() const {
   const QString text = ComboBox1->currentText();
   const int i = ComboBox1->findText(text, Qt::MatchExactly);
   if (i >= 0) return ComboBox1->itemData(i).toString().toStdString();
+  // A listed entry edited behind its path ("/dev/ttyACM0  Pic") still means that path.
+  for (int k = 0; k < ComboBox1->count(); ++k) {
+    const QString path = ComboBox1->itemData(k).toString();
+    if (ComboBox1->itemText(k) != path && text.startsWith(path + QStringLiteral("  ")))
+      return path.toStdString();
+  }
   std::string typed = text.toStdString();
   const std::string mark = NotPresentMark;
   if (typed.size() > mark.size() && typed.compare(typed.size() - mark.size(), mark.size(), mark) == 0)
@@ -338,7 +345,8 @@ void TForm3::Button2Click(bool ctrlHeld) {
   DialogPort = TrimControls(ChosenPort());
   DialogBaud = ParseRate(ComboBox2->currentText().toStdString());
   if (ctrlHeld) WaitForReplug();
-  done(QDialog::Accepted);
+  // A stop request during the wait has already cancelled the dialog: no connection then.
+  done(AppStopRequested.load() ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TForm3::WaitForReplug() {
@@ -349,7 +357,7 @@ void TForm3::WaitForReplug() {
   QTimer pulse;
   pulse.start(10);
   auto waitWhile = [&](bool present) {
-    while (PathExists(DialogPort) == present && NowMs() <= deadline) {
+    while (PathExists(DialogPort) == present && NowMs() <= deadline && !AppStopRequested.load()) {
       Label3->setText(ToQ(ReplugCountdown(deadline, NowMs())));
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -400,7 +408,7 @@ bool RunConnectDialog(QWidget* parent) { return RunConnectDialog(parent, PortLis
 bool RunConnectDialog(QWidget* parent, const PortLister& lister) {
   auto form = std::make_unique<TForm3>(parent, lister);
   DialogOpen = true;
-  const bool ok = form->exec() == QDialog::Accepted;
+  const bool ok = form->exec() == QDialog::Accepted && !AppStopRequested.load();
   DialogOpen = false;
   return ok;
 }

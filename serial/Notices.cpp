@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-
+#include <cstring>
 #include <mutex>
 
 #include "Port.h"
@@ -127,6 +127,8 @@ std::string NoticeMessage(int code, const std::string& text, const std::array<in
     }
     case 12: return Framed({"Failed to Append to existing Log File:", text});
     case 13: return Framed({"Could not create new Log File:", text});
+    case 17:
+      return Framed({"Error writing to Log File:", text, std::strerror(a[0]), "", "Logging has been stopped"});
     case 14: return Framed({"Selected font size is too small"});
     case 15: {
       const std::string need = "need: " + to_string(a[0]) + " x " + to_string(a[1]) + " pixels";

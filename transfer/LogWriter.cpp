@@ -1,5 +1,7 @@
 #include "LogWriter.h"
 
+#include <cerrno>
+
 #include "Notices.h"
 
 namespace quillet {
@@ -9,6 +11,7 @@ LogWriter LogFile;
 namespace {
 constexpr int kNoticeAppendFailed = 12;
 constexpr int kNoticeCreateFailed = 13;
+constexpr int kNoticeWriteFailed = 17;
 }  // namespace
 
 LogWriter::~LogWriter() { StopLog(); }
@@ -50,7 +53,12 @@ void LogWriter::LogChar(std::uint8_t ch) {
   if (!file_) return;
   bool ok = std::fputc(ch, file_) != EOF;
   if (ok && ch == 13) ok = std::fflush(file_) == 0;
-  if (!ok) StopLog();
+  if (ok) return;
+  // A full disk or any other write error: the user must not go on believing the session
+  // is recorded.  What reached the file stays there.
+  const int error = errno;
+  StopLog();
+  RaiseNotice(kNoticeWriteFailed, fileName_, {error, 0, 0, 0});
 }
 
 }  // namespace quillet

@@ -32,7 +32,8 @@ class LogWriter : public CharSink {
   // Alt+L: stops a running log; otherwise reopens the last name for appending
   // (notice 12 on failure); nothing when no name was ever chosen.
   void ToggleLogAppend();
-  // One character from PutChar.  Flushed at CR; a write error ends logging silently.
+  // One character from PutChar.  Flushed at CR; a write error ends logging and raises
+  // notice 17 with the file name and the error.
   void LogChar(std::uint8_t ch) override;
 
  private:

@@ -34,9 +34,10 @@ class Process {
     if (::testing::Test::HasFailure()) PrintOutput();
   }
 
-  // argv[0] is the program path; extra environment entries are "NAME=value".
+  // argv[0] is the program path; extra environment entries are "NAME=value".  Standard
+  // output and error go to `output`, or standard output to `stdoutFd` when one is given.
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-             const std::string& output = "/dev/null") {
+             const std::string& output = "/dev/null", int stdoutFd = -1) {
     // The extra entries replace inherited ones of the same name.
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
@@ -54,8 +55,13 @@ class Process {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    if (stdoutFd >= 0) {
+      posix_spawn_file_actions_addopen(&fa, 2, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    }
     const int rc = posix_spawn(&pid_, argv[0].c_str(), &fa, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) pid_ = -1;
@@ -92,9 +98,20 @@ class Process {
   }
 
   pid_t Pid() const { return pid_; }
+  // The process has ended (and is reaped), without sending it anything.
+  bool Exited() {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return pid_ <= 0;
+  }
+  int ExitStatus() const { return exitStatus_; }
 
  private:
   pid_t pid_ = -1;
+  int exitStatus_ = -1;
   std::string program_, output_;
 };
 

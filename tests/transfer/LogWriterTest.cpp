@@ -2,6 +2,9 @@
 // Alt+L, and every way logging can end.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 
@@ -108,19 +111,54 @@ TEST_F(LogWriterTest, FileThatCannotBeReopenedRaisesNotice12) {
   EXPECT_EQ(text, path);
 }
 
-TEST_F(LogWriterTest, WriteErrorEndsLoggingSilently) {
+TEST_F(LogWriterTest, WriteErrorEndsLoggingWithANoticeNamingFileAndError) {
   // /dev/full takes the open but refuses every write that reaches it.
   ASSERT_TRUE(log.StartLog("/dev/full"));
   Log(log, "lost");
   EXPECT_TRUE(log.LoggingOn());
   Log(log, "\r");  // the flush fails
   EXPECT_FALSE(log.LoggingOn());
-  EXPECT_EQ(TakePendingNotice(), 0);
-  // Every later way of stopping finds nothing to close.
+  int code = 0;
+  std::string text;
+  std::array<int, 4> args{};
+  ASSERT_TRUE(TakeNotice(code, text, args));
+  EXPECT_EQ(code, 17);
+  EXPECT_EQ(NoticeMessage(code, text, args),
+            FrameMessage({"Error writing to Log File:", "/dev/full", "No space left on device", "",
+                          "Logging has been stopped"}));
+  // Every later way of stopping finds nothing to close, and nothing is raised again.
   log.StopLog();
   log.StopLog();
   Log(log, "more\r");
   EXPECT_FALSE(log.LoggingOn());
+  EXPECT_EQ(TakePendingNotice(), 0);
+}
+
+// A file system that fills up in the middle of a line (here: the file size limit): the
+// lines already on disk stay, logging stops, and the notice names the error.
+TEST_F(LogWriterTest, DiskFullMidLineKeepsWhatWasWritten) {
+  const std::string path = dir.Path("full.log");
+  ASSERT_TRUE(log.StartLog(path));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit small = saved;
+  small.rlim_cur = 20;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Log(log, "first line\r\n");  // 12 bytes: fit
+  const bool onAfterFirst = log.LoggingOn();
+  Log(log, "second line\r\n");  // crosses the 20-byte limit at its CR
+  const bool onAfterSecond = log.LoggingOn();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_TRUE(onAfterFirst);
+  EXPECT_FALSE(onAfterSecond);
+  EXPECT_EQ(ReadFileBytes(path), "first line\r\nsecond l");  // the first 20 bytes
+  std::string text;
+  EXPECT_EQ(TakePendingNotice(&text), 17);
+  EXPECT_EQ(text, path);
 }
 
 TEST_F(LogWriterTest, StoppingTwiceIsHarmless) {
