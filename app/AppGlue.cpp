@@ -27,6 +27,7 @@
 #include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "RawSend.h"
 #include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
@@ -184,9 +185,11 @@ void InstallGlue(TForm1& form) {
   InstallMenu(form);
   LoadLinkOptions(form);
   InstallMouse(form);
-  // A paste never carries on into the next connection; a lost one may be waited for.
+  // A paste or a raw send never carries on into the next connection; a lost one may be
+  // waited for.
   SetConnectionEndHook([] {
     quillet::CancelPaste();
+    RawFileSend.Cancel();
     NoteConnectionEnd();
   });
   LoadOptions(form);

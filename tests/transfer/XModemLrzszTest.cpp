@@ -19,6 +19,7 @@
 namespace quillet {
 namespace {
 
+using testing::Pipe;
 using testing::PtyPair;
 using testing::PtyProxy;
 using testing::ReadFileBytes;
@@ -104,14 +105,17 @@ std::string LoadIntoRx(PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal, s
     dev.WriteByte(ACK);
     command = dev.Read(15, 3000);
     // -U: rx may write to an absolute path.
-    const pid_t rx = SpawnOnTty(device.slave, {"rx", "-X", "-b", "-q", "-U", received});
-    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal);
+    Pipe rxOut;
+    const pid_t rx = SpawnOnTty(device.slave, {"rx", "-X", "-b", "-q", "-U", received}, rxOut.write);
+    rxOut.CloseWriteEnd();
+    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal, rxOut.read);
     rc = WaitChild(rx, 30000);
   });
   XModemLoad(ui);
   deviceThread.join();
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown;
   return ReadFileBytes(received);
 }
 
@@ -303,11 +307,18 @@ std::string ManualLoadIntoRx(const std::string& file, std::vector<std::string> r
   rxArgs.insert(rxArgs.begin(), "rx");
   for (const char* a : {"-q", "-U"}) rxArgs.push_back(a);
   rxArgs.push_back(received);
-  PtyProxy relay(wire.pty.master, device.master, std::move(toDevice), nullptr);
-  const pid_t rx = SpawnOnTty(device.slave, rxArgs);
+  Pipe rxOut;
+  auto answers = std::make_shared<std::string>();  // what rx sent, for a failure message
+  const PtyProxy::Filter record = [answers](std::size_t, std::uint8_t& b) {
+    answers->push_back(static_cast<char>(b));
+    return true;
+  };
+  PtyProxy relay(wire.pty.master, device.master, std::move(toDevice), record, rxOut.read);
+  const pid_t rx = SpawnOnTty(device.slave, rxArgs, rxOut.write);
+  rxOut.CloseWriteEnd();
   XModemLoad(ui, {.manual = true, .binary = binary});
   EXPECT_EQ(WaitChild(rx, 30000), 0);
-  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown;
+  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown << "\nrx sent: " << ::testing::PrintToString(*answers);
   return ReadFileBytes(received);
 }
 
