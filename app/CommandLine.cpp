@@ -7,6 +7,7 @@
 
 #include "Port.h"
 #include "PortDiscovery.h"
+#include "PortName.h"
 #include "Reconnect.h"
 
 #ifndef QUILLET_FULL_VERSION
@@ -22,15 +23,6 @@ CommandLine Failure(const QString& line) {
   c.action = CommandLine::Action::Error;
   c.text = "quillet: " + line.toStdString();
   return c;
-}
-
-// HOST:TCPPORT after the scheme, with a port number 1..65535.
-bool ValidNetworkPort(const QString& port) {
-  static const QRegularExpression form(QStringLiteral("^(rfc2217|tcp)://(.+):([0-9]{1,5})$"));
-  const QRegularExpressionMatch m = form.match(port);
-  if (!m.hasMatch()) return false;
-  const int tcp = m.captured(3).toInt();
-  return tcp >= 1 && tcp <= 65535;
 }
 
 std::string DevicePath(const QString& word, const PortDirs& dirs) {
@@ -122,7 +114,8 @@ CommandLine ParseCommandLine(const QStringList& args, const PortDirs& dirs) {
   const QString& port = words[0];
   const bool network = IsNetworkPort(port.toStdString());
   if (port.trimmed().isEmpty()) return Failure(QStringLiteral("empty port ''"));
-  if (network && !ValidNetworkPort(port))
+  NetworkAddress address;
+  if (network && !ParseNetworkPort(port.toStdString(), address))
     return Failure(QStringLiteral("bad network port '%1' (use rfc2217://HOST:TCPPORT or tcp://HOST:TCPPORT)").arg(port));
   if (!network && port.contains(QStringLiteral("://")))
     return Failure(QStringLiteral("unknown port kind '%1' (use rfc2217:// or tcp://)").arg(port));

@@ -97,6 +97,13 @@ void InstallMouse(TForm1& form) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
+  if (t == QEvent::ScreenChangeInternal && watched == this &&
+      Term.Text.PixelRatio() != DevicePixelRatioCeiling(this)) {
+    // Another screen density: the text is painted again at its device pixels.
+    Term.SetTextCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
+    RepaintLayers();
+    return false;
+  }
   if (t == QEvent::Hide && (qobject_cast<QDialog*>(watched) || qobject_cast<QMenu*>(watched))) {
     // Once the box has gone, whatever closed it has finished with the keyboard.
     QTimer::singleShot(0, this, [this] { TakeKeyboardFocusBack(); });
@@ -224,7 +231,7 @@ void TForm1::Timer3Timer() {
 
 void TForm1::Timer4Timer() {
   // The reconnect watch first: a loss it waits for shows no box.
-  HandleLinkEvent(ReconnectStep());
+  HandleLinkEvent(ReconnectStep(!TransferRunning(*this)));
   NoticeTimerStep([this](const std::string& text) { ShowMessage(text, true); });
 }
 

@@ -50,7 +50,7 @@ void TForm1::HandleLinkEvent(LinkEvent event) {
   }
 }
 
-void TForm1::Timer5Timer() { HandleLinkEvent(ReconnectStep()); }
+void TForm1::Timer5Timer() { HandleLinkEvent(ReconnectStep(!TransferRunning(*this))); }
 
 void TForm1::ShowLinkWait() {
   const std::string text = ReconnectStatusText();

@@ -242,7 +242,7 @@ void TForm1::LayOutTerminalArea() {
   Shape1->setGeometry(0, Label1->height() + 4, w + 4, h + 4);
   Shape1->SetPenColour(QColor::fromRgb(ToQRgb(Palette[0])));
   Panel1->setGeometry(Shape1->x() + 2, Shape1->y() + 2, w, h);
-  Term.SetCell(ScreenFont, CellWidth, CellHeight);
+  Term.SetCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
   Image1->setGeometry(0, 0, w, h);
   Image2->setGeometry(0, 0, w, h);
   Image1->SetPicture(&Term.Text.Picture());

@@ -32,22 +32,23 @@ class NoReplies : public DeviceReplies {
   void Reply(std::string_view) override {}
 };
 
-void SetScreenFont(Terminal& term) {
+// pixelRatio 2: the text picture of a high-density screen (four times the pixels).
+void SetScreenFont(Terminal& term, int pixelRatio = 1) {
   QFont font(QStringLiteral("Monospace"));
   font.setStyleHint(QFont::TypeWriter);
   font.setPixelSize(16);
   const QFontMetrics m(font);
-  term.SetCell(font, m.horizontalAdvance(QLatin1Char('#')), m.height());
+  term.SetCell(font, m.horizontalAdvance(QLatin1Char('#')), m.height(), pixelRatio);
 }
 
 void Report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
 }
 
-void RunStream(benchmark::State& state, const std::string& stream, bool paint = true) {
+void RunStream(benchmark::State& state, const std::string& stream, bool paint = true, int pixelRatio = 1) {
   NoReplies replies;
   Terminal term(&replies);
-  SetScreenFont(term);
+  SetScreenFont(term, pixelRatio);
   const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
   for (auto _ : state) {
     for (std::size_t at = 0; at < stream.size(); at += kChunk) {
@@ -71,6 +72,15 @@ void BM_ListingNoPicture(benchmark::State& state) {
 void BM_Editor(benchmark::State& state) {
   static const std::string stream = EditorStream(8u << 20);
   RunStream(state, stream);
+}
+// Scale 2 beside the targets, which are set for scale 1.
+void BM_ListingScale2(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunStream(state, stream, true, 2);
+}
+void BM_EditorScale2(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunStream(state, stream, true, 2);
 }
 void BM_Graphics(benchmark::State& state) {
   static const std::string stream = GraphicsStream(2u << 20);
@@ -106,6 +116,8 @@ QUILLET_DRAIN_BENCHMARK(BM_ListingNoPicture);
 QUILLET_DRAIN_BENCHMARK(BM_Editor);
 QUILLET_DRAIN_BENCHMARK(BM_Graphics);
 QUILLET_DRAIN_BENCHMARK(BM_ListingThroughRxRing);
+QUILLET_DRAIN_BENCHMARK(BM_ListingScale2);
+QUILLET_DRAIN_BENCHMARK(BM_EditorScale2);
 
 // After the usual table: bytes per second of each stream (median of the runs)
 // and the ratio to 400,000 B/s (a 4 Mbaud line).

@@ -249,6 +249,12 @@ std::string TForm3::ChosenPort() const {
   const QString text = ComboBox1->currentText();
   const int i = ComboBox1->findText(text, Qt::MatchExactly);
   if (i >= 0) return ComboBox1->itemData(i).toString().toStdString();
+  // A listed entry edited behind its path ("/dev/ttyACM0  Pic") still means that path.
+  for (int k = 0; k < ComboBox1->count(); ++k) {
+    const QString path = ComboBox1->itemData(k).toString();
+    if (ComboBox1->itemText(k) != path && text.startsWith(path + QStringLiteral("  ")))
+      return path.toStdString();
+  }
   std::string typed = text.toStdString();
   const std::string mark = NotPresentMark;
   if (typed.size() > mark.size() && typed.compare(typed.size() - mark.size(), mark.size(), mark) == 0)

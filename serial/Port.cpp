@@ -179,10 +179,13 @@ void OpenNetworkPort(const std::string& port, const NetworkAddress& address, int
 }  // namespace
 
 int TryOpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
+  // (A network connect processes events: an open nested in it must not end the quiet.)
+  const bool outer = QuietOpen;
   QuietOpen = true;
   OpenPort(port, baud, dataBits, parity, stopBits);
-  QuietOpen = false;
-  return Connected.load() == 2 ? 0 : OpenError;
+  QuietOpen = outer;
+  if (Connected.load() == 2) return 0;
+  return OpenError != 0 ? OpenError : EIO;  // also an open ignored during a connect
 }
 
 int LastOpenError() { return OpenError; }

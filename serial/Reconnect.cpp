@@ -9,6 +9,7 @@
 #include "Notices.h"
 #include "Port.h"
 #include "PortHandover.h"
+#include "PortName.h"
 #include "SerialState.h"
 
 namespace quillet {
@@ -73,9 +74,37 @@ bool TryReopen() {
   Wait.lastTry = NowMs();
   // (The end of the lost connection dropped what was queued for it.)
   const FrameParts f = ParseFrame(Wait.frame);
-  if (TryOpenPort(node, Wait.baud, f.DataBits, f.Parity, f.StopBits) != 0) return false;
+  if (TryOpenPort(node, Wait.baud, f.DataBits, f.Parity, f.StopBits) != 0 || Connected.load() != 2) return false;
   Wait.active = false;
   return true;
+}
+
+LinkEvent Step(bool mayReopen) {
+  ServiceConnectionEnd();  // an end the serial thread brought about is noted first
+  const bool lost = Lost;
+  Lost = false;
+  if (Connected.load(std::memory_order_acquire) == 2) {
+    Wait.active = false;  // opened by the user meanwhile
+    const std::uint32_t generation = PortGeneration.load();
+    const std::string path = GetPortPath();
+    if (Open.generation != generation) {
+      Open.generation = generation;
+      Open.identity = IdentityOf(path, Dirs);
+    }
+    // The device watch: with the option on, a vanished node starts the wait instead of
+    // showing its box.
+    if (!Auto || IsNetworkPort(path) || NodePresent(path)) return LinkEvent::None;
+    ClosePort();
+    BeginWaitForLostPort();
+    return LinkEvent::WaitBegan;
+  }
+  if (lost && Auto && !Wait.active) {
+    SwallowLossNotice();
+    BeginWaitForLostPort();
+    return mayReopen && TryReopen() ? LinkEvent::Reconnected : LinkEvent::WaitBegan;
+  }
+  if (!Wait.active || !mayReopen || AppStopRequested.load()) return LinkEvent::None;
+  return TryReopen() ? LinkEvent::Reconnected : LinkEvent::None;
 }
 
 }  // namespace
@@ -89,9 +118,7 @@ void SetAutoReconnect(bool on) {
 
 void SetReconnectDirs(const PortDirs& dirs) { Dirs = dirs; }
 
-bool IsNetworkPort(const std::string& port) {
-  return port.rfind("rfc2217://", 0) == 0 || port.rfind("tcp://", 0) == 0;
-}
+bool IsNetworkPort(const std::string& port) { return PortKindOf(port) != PortKind::Device; }
 
 void BeginReconnectWait(const std::string& port, int baud, const std::string& frame) {
   Wait = WaitState{};
@@ -114,32 +141,14 @@ void NoteConnectionEnd() {
   if (Connected.load(std::memory_order_acquire) != 2 && !GetPortPath().empty()) Lost = true;
 }
 
-LinkEvent ReconnectStep() {
-  ServiceConnectionEnd();  // an end the serial thread brought about is noted first
-  const bool lost = Lost;
-  Lost = false;
-  if (Connected.load(std::memory_order_acquire) == 2) {
-    Wait.active = false;  // opened by the user meanwhile
-    const std::uint32_t generation = PortGeneration.load();
-    const std::string path = GetPortPath();
-    if (Open.generation != generation) {
-      Open.generation = generation;
-      Open.identity = IdentityOf(path, Dirs);
-    }
-    // The device watch: with the option on, a vanished node starts the wait instead of
-    // showing its box.
-    if (!Auto || IsNetworkPort(path) || NodePresent(path)) return LinkEvent::None;
-    ClosePort();
-    BeginWaitForLostPort();
-    return LinkEvent::WaitBegan;
-  }
-  if (lost && Auto && !Wait.active) {
-    SwallowLossNotice();
-    BeginWaitForLostPort();
-    return TryReopen() ? LinkEvent::Reconnected : LinkEvent::WaitBegan;
-  }
-  if (!Wait.active || AppStopRequested.load()) return LinkEvent::None;
-  return TryReopen() ? LinkEvent::Reconnected : LinkEvent::None;
+LinkEvent ReconnectStep(bool mayReopen) {
+  // A network connect processes events, so the timers may call in again meanwhile.
+  static bool inStep = false;
+  if (inStep) return LinkEvent::None;
+  inStep = true;
+  const LinkEvent e = Step(mayReopen);
+  inStep = false;
+  return e;
 }
 
 }  // namespace quillet

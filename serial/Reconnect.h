@@ -30,8 +30,10 @@ void SetReconnectDirs(const PortDirs& dirs);
 enum class LinkEvent { None, WaitBegan, Reconnected };
 
 // One step, about every 100 ms and at the start of every notice timer tick: notes the
-// identity of a newly opened port, turns a loss into a wait, and tries to reopen.
-LinkEvent ReconnectStep();
+// identity of a newly opened port, turns a loss into a wait, and tries to reopen unless
+// mayReopen is false (a transfer cut by the loss is still ending: it must not go on
+// with the board that comes back).
+LinkEvent ReconnectStep(bool mayReopen = true);
 
 // Starts waiting for port (the command line's port that is absent at start, or a loss).
 void BeginReconnectWait(const std::string& port, int baud, const std::string& frame);

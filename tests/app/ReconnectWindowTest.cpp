@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "AppFixture.h"
+#include "ConnectDialog.h"
+#include "ModalHelper.h"
 #include "PopupMenu.h"
 #include "Reconnect.h"
 
@@ -51,6 +53,15 @@ class ReconnectWindow : public AppFixture {
     }
     return false;
   }
+  // Connected to a board that is then unplugged: the watch waits for it.
+  void ConnectThenUnplug(int baud = 115200, int stopBits = 1) {
+    PlugIn();
+    OpenPort(link_, baud, 8, 0, stopBits);
+    ASSERT_EQ(Connected.load(), 2);
+    form_->Timer5Timer();
+    Unplug();
+    ASSERT_TRUE(StepUntil([] { return ReconnectWaiting(); }));
+  }
   bool ScreenShows(const std::string& text) {
     for (int r = 1; r <= 24; ++r)
       if (Row(r).find(text) != std::string::npos) return true;
@@ -62,12 +73,7 @@ class ReconnectWindow : public AppFixture {
 };
 
 TEST_F(ReconnectWindow, WaitShowsInTheStatusLineAndTheReturnOnScreen) {
-  PlugIn();
-  OpenPort(link_, 115200, 8, 0, 1);
-  ASSERT_EQ(Connected.load(), 2);
-  form_->Timer5Timer();
-  Unplug();
-  ASSERT_TRUE(StepUntil([] { return ReconnectWaiting(); }));
+  ConnectThenUnplug();
   EXPECT_TRUE(form_->Label10->isVisible());
   EXPECT_EQ(form_->Label10->text().toStdString(), "waiting for " + link_);
   // DISCONNECT is offered to stop the wait, CONNECT to choose another port.
@@ -85,12 +91,7 @@ TEST_F(ReconnectWindow, WaitShowsInTheStatusLineAndTheReturnOnScreen) {
 TEST_F(ReconnectWindow, CtrlSpaceAndDisconnectStopTheWait) {
   for (bool hotKey : {true, false}) {
     SCOPED_TRACE(hotKey ? "Ctrl+Space" : "DISCONNECT");
-    PlugIn();
-    OpenPort(link_, 115200, 8, 0, 1);
-    ASSERT_EQ(Connected.load(), 2);
-    form_->Timer5Timer();
-    Unplug();
-    ASSERT_TRUE(StepUntil([] { return ReconnectWaiting(); }));
+    ConnectThenUnplug();
     if (hotKey) form_->MenuItem1AClick(false);  // what Ctrl+Space does while offline
     else form_->MenuItem1BClick();
     EXPECT_FALSE(ReconnectWaiting());
@@ -101,6 +102,27 @@ TEST_F(ReconnectWindow, CtrlSpaceAndDisconnectStopTheWait) {
     EXPECT_FALSE(form_->Label10->isVisible());
     Unplug();
   }
+}
+
+// CONNECT while the link waits ends the wait and opens the dialog preset to the port
+// waited for, marked as not present, at its rate and frame.
+TEST_F(ReconnectWindow, ConnectStopsTheWaitAndOffersThePortWaitedFor) {
+  ConnectThenUnplug(19200, 2);
+  QString shownPort, shownRate, shownFrame;
+  bool waitingWhileShown = true;
+  testing_support::WhenModal<TForm3>([&](TForm3* d) {
+    shownPort = d->ComboBox1->currentText();
+    shownRate = d->ComboBox2->currentText();
+    shownFrame = d->Label3->text();
+    waitingWhileShown = ReconnectWaiting();
+    d->Button1Click();
+  });
+  form_->MenuItem1AClick(true);
+  EXPECT_FALSE(waitingWhileShown);
+  EXPECT_EQ(shownPort.toStdString(), link_ + " (not present)");
+  EXPECT_EQ(shownRate, QStringLiteral("19200"));
+  EXPECT_EQ(shownFrame, QStringLiteral("8-N-2"));
+  EXPECT_FALSE(ReconnectWaiting());
 }
 
 }  // namespace

@@ -222,6 +222,10 @@ TEST_F(ConnectDialogTest, PortsAreListedWithWhatTheyAre) {
   EXPECT_EQ(Text(f.ComboBox1), QStringLiteral("/dev/ttyACM0  Pico  E6614C311B"));
   f.Button2Click(false);
   EXPECT_EQ(DialogPort, "/dev/ttyACM0");
+  f.CheckBox1->setChecked(true);
+  f.ComboBox1->setEditText(QStringLiteral("/dev/ttyACM0  Pic"));  // its description edited
+  f.Button2Click(false);
+  EXPECT_EQ(DialogPort, "/dev/ttyACM0");
 
   // A port marked "(not present)" is opened by its path.
   DialogPort = "/tmp/quillet-board";

@@ -1,6 +1,10 @@
 // Reconnecting after an unplug, on real pseudo-terminals with the serial thread running:
 // a pty stands in for the board; "unplugging" removes its node (a link) and hangs it up.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -177,9 +181,68 @@ TEST_F(ReconnectTest, AbsentAtStartIsWaitedForAndFailedOpensAreRetriedQuietly) {
 
   PtyPair board;
   std::filesystem::create_symlink(board.SlavePath(), link);
+  // Not while a transfer cut by the loss is still ending.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReconnectStep(false), LinkEvent::None);
+  EXPECT_EQ(Connected.load(), 0);
   ASSERT_TRUE(StepUntil([](LinkEvent e) { return e == LinkEvent::Reconnected; }));
   EXPECT_EQ(PortBaud.load(), 9600);
   EXPECT_EQ(SerialSettings.Frame, "8-N-2");
+}
+
+// A plain TCP listener on the loopback stands in for a board behind a network server.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(fd_, 4) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~Listener() { ::close(fd_); }
+  int Port() const { return port_; }
+  // The next connection, or -1 when none came within ms.
+  int Accept(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return -1;
+    return ::accept(fd_, nullptr, nullptr);
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(ReconnectTest, NetworkPortIsDialledAgainAfterTheConnectionDrops) {
+  Listener server;
+  ASSERT_GT(server.Port(), 0);
+  const std::string port = "tcp://127.0.0.1:" + std::to_string(server.Port());
+  OpenPort(port, 1234567, 8, 0, 1);  // any rate for a network port
+  ASSERT_EQ(Connected.load(), 2);
+  int peer = server.Accept(3000);
+  ASSERT_GE(peer, 0);
+  ReconnectStep();
+  ASSERT_EQ(::write(peer, "hi", 2), 2);
+  EXPECT_TRUE(WaitUntil([] { return RxRing.Backlog() == 2; })) << "backlog " << RxRing.Backlog();
+
+  ::close(peer);  // the server drops the connection
+  // The far end is still listening, so the first try after the loss may already succeed.
+  ASSERT_TRUE(StepUntil([](LinkEvent e) { return e == LinkEvent::Reconnected; }, 10000))
+      << "connected " << Connected.load() << " notice " << Pending();
+  EXPECT_EQ(Pending(), 0) << "the loss must not show a box while the link waits";
+  EXPECT_EQ(GetPortPath(), port);
+  EXPECT_EQ(PortBaud.load(), 1234567);
+  peer = server.Accept(3000);
+  ASSERT_GE(peer, 0);
+  TxPut(std::string_view("back"));
+  char buf[8] = {};
+  pollfd p{peer, POLLIN, 0};
+  ASSERT_GT(::poll(&p, 1, 3000), 0);
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::read(peer, buf, sizeof buf))), "back");
+  ::close(peer);
 }
 
 }  // namespace

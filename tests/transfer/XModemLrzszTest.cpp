@@ -115,7 +115,9 @@ std::string LoadIntoRx(PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal, s
 }
 
 // SAVE from sx: sx sends the file as it is (a program file already padded with NULs).
-std::string SaveFromSx(const std::string& file, PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal) {
+// sx started with sxArgs, a SAVE in the given mode, and the relay between them.
+std::string SaveFromSxWith(const std::string& file, std::vector<std::string> sxArgs, XModemMode mode,
+                           PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal) {
   TempDir dir;
   const std::string source = dir.Path("device.bas");
   WriteFileBytes(source, file);
@@ -124,17 +126,23 @@ std::string SaveFromSx(const std::string& file, PtyProxy::Filter toDevice, PtyPr
   PtyPair device;
   RecordingUi ui;
   ui.saveFile = dir.Path("saved.bas");
-  const pid_t sx = SpawnOnTty(device.slave, {"sx", "-X", "-b", "-q", source});
+  sxArgs.insert(sxArgs.begin(), "sx");
+  sxArgs.push_back(source);
+  const pid_t sx = SpawnOnTty(device.slave, sxArgs);
   int rc = -2;
   {
-    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal);
-    XModemSave(ui);
+    PtyProxy relay(wire.pty.master, device.master, std::move(toDevice), std::move(toTerminal));
+    XModemSave(ui, mode);
     rc = WaitChild(sx, 10000);
   }
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(ui.saveDialogs, 1);
   EXPECT_TRUE(ui.messages.empty());
   return ReadFileBytes(*ui.saveFile);
+}
+
+std::string SaveFromSx(const std::string& file, PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal) {
+  return SaveFromSxWith(file, {"-X", "-b", "-q"}, {}, std::move(toDevice), std::move(toTerminal));
 }
 
 std::string PreparedListing() {
@@ -253,26 +261,7 @@ std::string BinaryFile(std::size_t size, unsigned seed) {
 // A SAVE started from the menu (it asks for CRC-16) against sx started with sxArgs.
 std::string ManualSaveFromSx(const std::string& file, std::vector<std::string> sxArgs, bool binary,
                              PtyProxy::Filter toTerminal = nullptr) {
-  TempDir dir;
-  const std::string source = dir.Path("device.bin");
-  WriteFileBytes(source, file);
-  TerminalWire wire(testing::WireThread::SerialThread);
-  EXPECT_TRUE(wire.Online());
-  PtyPair device;
-  RecordingUi ui;
-  ui.saveFile = dir.Path("saved.bin");
-  sxArgs.insert(sxArgs.begin(), "sx");
-  sxArgs.push_back(source);
-  const pid_t sx = SpawnOnTty(device.slave, sxArgs);
-  int rc = -2;
-  {
-    PtyProxy relay(wire.pty.master, device.master, nullptr, std::move(toTerminal));
-    XModemSave(ui, {.manual = true, .binary = binary});
-    rc = WaitChild(sx, 10000);
-  }
-  EXPECT_EQ(rc, 0);
-  EXPECT_EQ(ui.saveDialogs, 1);
-  return ReadFileBytes(*ui.saveFile);
+  return SaveFromSxWith(file, std::move(sxArgs), {.manual = true, .binary = binary}, nullptr, std::move(toTerminal));
 }
 
 // A LOAD started from the menu into rx started with rxArgs; returns what rx wrote.
@@ -305,6 +294,7 @@ TEST(XModemWithLrzsz, ManualSaveAsksForCrc) {
   EXPECT_EQ(ManualSaveFromSx("10 END", {"-b", "-q"}, false), "10 END\r\n");
   const std::string bytes = BinaryFile(3000, 7);
   EXPECT_EQ(ManualSaveFromSx(bytes, {"-b", "-q"}, true), bytes);
+  EXPECT_EQ(ManualSaveFromSx(bytes, {"-b", "-q"}, true, Damage(InBlock(3, 60) + 2)), bytes);
 }
 
 TEST(XModemWithLrzsz, ManualSaveOf1KBlocks) {
