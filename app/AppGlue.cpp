@@ -21,7 +21,9 @@
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "NoKeyboardPicture.h"
+#include "Options.h"
 #include "Paste.h"
+#include "RawCapture.h"
 #include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
@@ -106,6 +108,7 @@ void ShutdownSequence(TForm1& form) {
   // Logging ends before anything else: a box about the settings below runs an event
   // loop in which the main tick goes on, and nothing more may reach the log then.
   LogFile.StopLog();
+  RawCapture.Stop();
   Connected.store(0);
   DiagMode.store(0);
   Settings s;
@@ -189,6 +192,7 @@ void InstallGlue(TForm1& form) {
     RawFileSend.Cancel();
     NoteConnectionEnd();
   });
+  LoadOptions(form);
 }
 
 }  // namespace quillet

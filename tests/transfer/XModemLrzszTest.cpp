@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PrepareText.h"
+#include "RawCapture.h"
 #include "XModem.h"
 #include "XModemTestSupport.h"
 
@@ -197,6 +198,29 @@ TEST(XModemWithLrzsz, SaveFromSxThroughADamagedBlockAndALostAck) {
   const std::string program = Listing();
   // Terminal -> device: NAK, ACK (block 1), NAK (damaged block 2), ACK (block 2) lost.
   EXPECT_EQ(SaveFromSx(PaddedProgram(program), DropAck(2), Damage(InBlock(2, 40))), program);
+}
+
+// The raw capture holds every byte sx sent, the blocks the transfer read included.
+TEST(XModemWithLrzsz, RawCaptureHoldsTheBytesTheTransferRead) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  TempDir dir;
+  const std::string raw = dir.Path("board.raw");
+  RawCaptureWriter capture;
+  ASSERT_TRUE(capture.Start(raw));
+  auto sent = std::make_shared<std::string>();
+  const std::string program = Listing();
+  EXPECT_EQ(SaveFromSx(PaddedProgram(program), nullptr,
+                       [sent](std::size_t, std::uint8_t& b) {
+                         sent->push_back(static_cast<char>(b));
+                         return true;
+                       }),
+            program);
+  RxDiscard();  // whatever came after the transfer's last read
+  capture.Stop();
+  const std::string got = ReadFileBytes(raw);
+  EXPECT_GT(got.size(), 132u * 3);
+  EXPECT_EQ(got.substr(0, 3), "\x01\x01\xfe") << "block 1 as it came";
+  EXPECT_TRUE(got == *sent) << got.size() << " captured, " << sent->size() << " sent";
 }
 
 // A program of the given number of blocks, its lines numbered so that no two blocks
