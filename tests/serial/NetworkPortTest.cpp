@@ -242,6 +242,7 @@ TEST_F(NetworkPortTest, RefusedConnectGivesNotice21) {
   ASSERT_TRUE(TakeNotice(code, text, args));
   EXPECT_EQ(code, 21);
   EXPECT_EQ(text, url);
+  EXPECT_EQ(LastOpenError(), ECONNREFUSED);
 }
 
 int PumpCalls = 0;
@@ -276,6 +277,7 @@ TEST_F(NetworkPortTest, UnansweredConnectIsBoundedAndKeepsTheWindowAlive) {
   ::close(listener);
   EXPECT_EQ(Connected.load(), 0);
   EXPECT_EQ(PendingNoticeCode(), 21);
+  EXPECT_EQ(LastOpenError(), ETIMEDOUT);
   EXPECT_GE(took, NetworkConnectLimitMs);
   EXPECT_LT(took, NetworkConnectLimitMs + 3000) << "the connect is not bounded";
   EXPECT_GT(PumpCalls, 50) << "the window froze while connecting";
