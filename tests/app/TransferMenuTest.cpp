@@ -138,6 +138,13 @@ TEST_F(TransferMenu, RawSendGoesOutUnchangedAndCanBeCancelled) {
   Tick();
   EXPECT_FALSE(RawFileSend.Running());
   EXPECT_LT(ReadDevice(300).size(), bytes.size());
+
+  // The end of the connection ends the send: nothing of it goes to the next one.
+  form_->Popup->MenuItem4C3->trigger();
+  ASSERT_TRUE(RawFileSend.Running());
+  Tick();
+  ClosePort();
+  EXPECT_FALSE(RawFileSend.Running());
   FileDialogAnswer = nullptr;
 }
 
