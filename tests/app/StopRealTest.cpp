@@ -50,10 +50,14 @@ class StopReal : public RealWindow {
     }
     X("xdotool key Return");
   }
-  // diagnostics (the 10th item) -> "Rx Data -> console" (its 2nd).
-  void TraceReceivedData(const std::string& win) { ChooseFromMenu(win, 10, 1); }
-  // "exit", the 11th item.
-  void ChooseExit(const std::string& win) { ChooseFromMenu(win, 11); }
+  // The keys step over hidden and disabled items.  Offline: CONNECT, auto-reconnect,
+  // LOG to file, select/copy text, paste, (transfer, disabled), screen font, font colour,
+  // dimmable text, palette editor, clear/reset, diagnostics, exit; online DISCONNECT
+  // takes CONNECT's place and transfer counts.
+  // diagnostics (the 11th item offline) -> "Rx Data -> console" (its 2nd).
+  void TraceReceivedData(const std::string& win) { ChooseFromMenu(win, 11, 1); }
+  // "exit", the 13th item online, the 12th offline.
+  void ChooseExit(const std::string& win, bool online) { ChooseFromMenu(win, online ? 13 : 12); }
 
   bool Connect(const std::string& win) {
     X("xdotool windowfocus --sync " + win);
@@ -177,7 +181,7 @@ TEST_F(StopReal, CloseEndsTheProgramWithinTheBoundUnderLoad) {
       if (s.setUp) s.setUp(win);
       int status = -1;
       if (s.byMenu) {
-        ChooseExit(win);
+        ChooseExit(win, s.connect);
         status = WaitFor([&] { return quillet_.Exited(); }, 5000) ? quillet_.ExitStatus() : quillet_.Stop(SIGKILL, 1000);
       } else {
         status = quillet_.Stop(SIGTERM, 5000);
