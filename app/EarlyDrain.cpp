@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Rings.h"
+#include "RawCapture.h"
 #include "TForm1.h"
 #include "Wakeup.h"
 
@@ -46,6 +47,7 @@ void TForm1::ReceivedBytesArrived() {
 void TForm1::DrainAndShow(Stamp drainStart) {
   const std::size_t before = RxRing.Backlog();
   Term.Drain(drainStart);
+  RawCapture.Flush();
   const std::size_t after = RxRing.Backlog();
   LastDrainBytes = before > after ? before - after : 0;
   LastDrainTime = NowMs();

@@ -13,13 +13,17 @@ namespace {
 
 const QString ProgramFilter = QStringLiteral("Basic Files (*.bas *.BAS);;Text Files (*.txt *.TXT);;All Files (*)");
 
-// The options key of each kind of file; XModem LOAD and SAVE share the program folder.
+// The options key of each kind of file; XModem LOAD and SAVE (text or binary) share
+// the program folder.
 QString FolderKey(FileDialog which) {
   switch (which) {
     case FileDialog::OpenPaste: return QStringLiteral("folders/paste");
     case FileDialog::SaveLog: return QStringLiteral("folders/log");
+    case FileDialog::SendRaw: return QStringLiteral("folders/raw");
     case FileDialog::XModemLoad:
-    case FileDialog::XModemSave: break;
+    case FileDialog::XModemSave:
+    case FileDialog::XModemLoadBinary:
+    case FileDialog::XModemSaveBinary: break;
   }
   return QStringLiteral("folders/program");
 }
@@ -53,6 +57,10 @@ std::optional<std::string> AskFileName(QWidget* parent, FileDialog which) {
       break;
     case FileDialog::SaveLog:
       dialog.setWindowTitle(QStringLiteral("Save File As"));
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      break;
+    case FileDialog::SaveCapture:
+      dialog.setWindowTitle(QStringLiteral("Raw Capture As"));
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       break;
     case FileDialog::XModemLoad:

@@ -18,10 +18,11 @@ enum class FileDialog {
   XModemLoadBinary,  // the same for any file, taken byte for byte
   XModemSaveBinary,
   SendRaw,     // "send raw file"
+  SaveCapture, // "Raw Capture As": the raw capture's file
 };
 
 // The chosen path, or nothing when cancelled.  Each kind of file (paste text, log,
-// XModem program) starts in the folder last used for it, kept in the options file's
+// XModem program, raw file) starts in the folder last used for it, kept in the options file's
 // "folders" group across runs; the user's home folder before the first choice.
 std::optional<std::string> AskFileName(QWidget* parent, FileDialog which);
 

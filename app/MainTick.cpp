@@ -9,6 +9,7 @@
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "Paste.h"
+#include "RawCapture.h"
 #include "Port.h"
 #include "RawSend.h"
 #include "Rings.h"
@@ -72,7 +73,7 @@ void TForm1::Timer1Timer() {
   TextLayer& text = Term.Text;
   const int BlinkPhase = static_cast<int>((static_cast<std::uint64_t>(TickStart) / 250) % 4);
   if (BlinkPhase != LastBlinkPhase || text.CursorMoved) {
-    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0);
+    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0 && !ShowingHistory);
     text.CursorMoved = false;
     LastBlinkPhase = BlinkPhase;
     const bool busy = SerialStalled || Term.XModemLoadActive || Term.XModemSaveActive;
@@ -131,7 +132,10 @@ void TForm1::Timer1Timer() {
   SetShown(Label3, connected != 0 || SerialStalled || lamp);
   SetShown(Label4, connected != 0 || lamp);
   SetShown(Label5, connected != 0 || lamp);
-  SetShown(Label8, connected != 0 || lamp);
+  // The scrollback's marker takes the modem lines' place while paged back.
+  SetShown(Label8, (connected != 0 || lamp) && !ShowingHistory);
+  if (ShowingHistory) SetCaption(Label11, "history -" + std::to_string(Term.History.LinesBack()));
+  SetShown(Label11, ShowingHistory);
   SetShown(Label6, LogFile.LoggingOn() || lamp);
   SetShown(Label7, PastePos != 0 || rawSending || lamp);
   ShowLinkWait();

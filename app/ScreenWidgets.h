@@ -110,8 +110,13 @@ class StatusLabel : public QLabel {
   std::array<QImage, 128> glyphs_;  // printable ASCII in the label's font and colour
   QFont glyphFont_;
   QColor glyphColour_;
+  int glyphRatio_ = 1;  // device pixels per label pixel the glyphs were made for
   int advance_ = 0;
 };
+
+// The screen's device pixel ratio rounded up (2 for 1.25, 1.5 and 2): text pictures
+// are painted at that many pixels per window pixel.
+int DevicePixelRatioCeiling(const QWidget* widget);
 
 // Background colour of a label; an invalid colour means "no colour of its own".
 void SetLabelBackground(QLabel* label, QColor colour);

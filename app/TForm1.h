@@ -30,6 +30,7 @@ class TForm1 : public QWidget {
 
   // Components, with their form names.
   QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
+  QLabel* Label11;  // "history -N" in Label8's place while the scrollback is shown
   QWidget* Bevel1;
   FrameShape* Shape1;
   TerminalPanel* Panel1;
@@ -67,6 +68,7 @@ class TForm1 : public QWidget {
   // name to every window caption, so it is kept here.
   QString ApplicationTitle;
   bool ShownBusyPointer = false;
+  bool ShowingHistory = false;  // Image1 shows the scrollback view's picture
   int Panel2Tag = 0;  // ms the bell volume pop-up stays
   int FrameFlashLeft = 0;  // ms the visual bell keeps the frame flashed
 
@@ -79,14 +81,14 @@ class TForm1 : public QWidget {
   bool CloseAfterTransfer = false;
   XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
-  // Early drains (EarlyDrain.cpp).
-  QTimer* EarlyDrainTimer = nullptr;
-  Stamp LastDrainTime = 0;
-  std::size_t LastDrainBytes = 0;
   // Stop request: every 20 ms cancels modal dialogs and retries the close until the
   // nested loops have unwound.  TopLoopLevel is the event-loop depth the window runs in.
   QTimer* StopSweep = nullptr;
   int TopLoopLevel = 1;
+  // Early drains (EarlyDrain.cpp).
+  QTimer* EarlyDrainTimer = nullptr;
+  Stamp LastDrainTime = 0;
+  std::size_t LastDrainBytes = 0;
 
   void Timer1Timer();
   void Timer3Timer();
@@ -125,11 +127,17 @@ class TForm1 : public QWidget {
   void MenuItem5Click();                // screen font
   void MenuItem8Click();                // palette editor
   void ClearGraphicsLayer();
+  void ClearHistory();
+  // The hex view (Alt+H, the diagnostics menu): the graphics layer hides meanwhile.
+  void SetHexView(bool on);
+  // "raw capture": asks for the file and starts, or stops a running capture.
+  void ToggleRawCapture();
   void ShowBellPanel(const std::string& caption, int ms);
   void SetScreenFont(const QFont& font);
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  bool GraphicsShown();  // the graphics layer shows: not while paged back or in the hex view
   // The drain and the repaint of the main tick, also run early when bytes arrive.
   void DrainAndShow(Stamp drainStart);
   void ReceivedBytesArrived();

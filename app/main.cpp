@@ -23,6 +23,8 @@ class PlainButtonsStyle : public QProxyStyle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: a closed standard output must not end the program.
+  quillet::PrepareConsoleOutput();
   using quillet::CommandLine;
   // The command line is answered before any window or display connection exists.
   QStringList args;
@@ -43,8 +45,6 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // Before any thread starts: a closed standard output must not end the program.
-  quillet::PrepareConsoleOutput();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillet64"));
   QApplication::setStyle(new PlainButtonsStyle);

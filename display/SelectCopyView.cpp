@@ -10,6 +10,8 @@ namespace quillet {
 
 SelectCopyView::SelectCopyView(QWidget* parent) : QTextEdit(parent) {
   setReadOnly(true);
+  // Selecting with Shift and the arrows as well as with the mouse.
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setAcceptRichText(false);
   setFrameShape(QFrame::NoFrame);
   setLineWrapMode(QTextEdit::NoWrap);

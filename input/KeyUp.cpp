@@ -59,6 +59,7 @@ std::string KeyboardHandler::AltHotKey(int key) {
     case vk::Letter('B'): if (online) ctx_.SendBreak(); break;
     case vk::Letter('C'): ctx_.ClearGraphics(); break;
     case vk::Letter('D'): ctx_.ClearText(); break;
+    case vk::Letter('H'): ctx_.ToggleHexView(); break;
     case vk::Letter('L'): ctx_.ToggleLogging(); break;
     case vk::Letter('M'): ctx_.OpenPopupMenuAtPointer(); break;
     case vk::Letter('P'): ctx_.PasteFromClipboard(); break;

@@ -211,9 +211,7 @@ void IoControl(Link& link, unsigned long request, void* arg) {
   (void)link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, request, arg)); });
 }
 
-// The window's requests, carried out between chunks.  A break holds the line for about
-// 250 ms inside the driver: the heartbeat is refreshed before each call so that only a
-// call that really hangs shows as busy.
+// A network port's requests become COM-PORT-OPTION commands for the telnet layer.
 void CarryOutNetworkRequest(Link& link, const PortRequest& req) {
   if (link.kind != PortKind::Rfc2217) return;  // raw TCP carries bytes only
   TelnetFilter& t = link.telnet;
@@ -235,6 +233,9 @@ void CarryOutNetworkRequest(Link& link, const PortRequest& req) {
   }
 }
 
+// The window's requests, carried out between chunks.  A break holds the line for about
+// 250 ms inside the driver: the heartbeat is refreshed before each call so that only a
+// call that really hangs shows as busy.
 void CarryOutRequests(Link& link) {
   PortRequest req;
   if (link.kind != PortKind::Device) {

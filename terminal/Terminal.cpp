@@ -28,9 +28,14 @@ Terminal::Terminal(DeviceReplies* replies) : Escape(Text, replies), Gfx(Graphics
   XModemWatchText.reserve(kWatchLength + 1);
 }
 
-void Terminal::SetCell(const QFont& font, int cellWidth, int cellHeight) {
-  Text.SetFont(font, cellWidth, cellHeight);
+void Terminal::SetCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio) {
+  SetTextCell(font, cellWidth, cellHeight, pixelRatio);
   Graphics.Resize(cellWidth, cellHeight);
+}
+
+void Terminal::SetTextCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio) {
+  const int ratio = std::max(pixelRatio, 1);
+  Text.SetFont(ScaledFont(font, ratio), cellWidth * ratio, cellHeight * ratio, ratio);
 }
 
 void Terminal::FeedByte(std::uint8_t b) {

@@ -51,7 +51,14 @@ class Terminal {
   static constexpr int kDrainLimitMs = 30;
 
   // A new cell size: both layers are resized (the caller then resets the screen).
-  void SetCell(const QFont& font, int cellWidth, int cellHeight);
+  // The cell is in the window's pixels; pixelRatio (the ceiling of the screen's device
+  // pixel ratio) makes the text picture's glyphs that many times finer: its cells and
+  // font are pixelRatio times larger and the ratio is set on the picture.  The graphics
+  // layer keeps one pixel per window pixel.
+  void SetCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio = 1);
+  // The text picture alone, for a new pixel ratio (the window moved to a screen of
+  // another density): the cells are painted again, the graphics keep their pixels.
+  void SetTextCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio);
 
   // One byte through escape -> graphics -> PutChar.
   void FeedByte(std::uint8_t b);

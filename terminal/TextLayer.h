@@ -96,8 +96,11 @@ class TextLayer {
 
   // New screen font and cell size (decided by the caller).  The picture becomes
   // 80 * cellWidth by 24 * cellHeight; every cell is painted again at the next
-  // Picture() call.
-  void SetFont(const QFont& font, int cellWidth, int cellHeight);
+  // Picture() call.  On a high-density screen the font and the cell come pixelRatio
+  // times larger, and the picture carries that device pixel ratio (so it is shown at
+  // 1 / pixelRatio of its size, every glyph sharp).
+  void SetFont(const QFont& font, int cellWidth, int cellHeight, int pixelRatio = 1);
+  int PixelRatio() const { return pixelRatio_; }
   // Paints what changed since the last call, then returns the picture
   // (Format_ARGB32_Premultiplied, every pixel opaque, so the window can copy it
   // without blending).  The object stays the same one across calls and fonts.
@@ -170,6 +173,7 @@ class TextLayer {
   bool pending_ = true;  // some record changed since the last Picture()
   std::bitset<Rows> dirtyRows_;
   QImage picture_;
+  int pixelRatio_ = 1;
   std::optional<QFont> font_;
   GlyphCache glyphs_;
   bool glyphsReady_ = false;
@@ -177,5 +181,8 @@ class TextLayer {
   ShownTextTap* tap_ = nullptr;
   MessageHook messageHook_;
 };
+
+// The font `ratio` times larger (pixel or point size), for pictures at that ratio.
+QFont ScaledFont(QFont font, int ratio);
 
 }  // namespace quillet

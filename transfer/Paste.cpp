@@ -66,10 +66,22 @@ void SlowStep() {
 
 }  // namespace
 
-bool StartPaste(std::string text) {
+bool StartPaste(std::string text, std::string_view lineEnd) {
   if (PastePos != 0) return false;
   PrepareText(text, true, false);
   if (text.empty()) return false;
+  if (lineEnd != "\r") {
+    // The prepared text ends its lines in CR only.
+    std::string ended;
+    ended.reserve(text.size() * lineEnd.size());
+    for (const char c : text) {
+      if (c == kCr)
+        ended.append(lineEnd);
+      else
+        ended.push_back(c);
+    }
+    text = std::move(ended);
+  }
   PasteBuffer = std::move(text);
   PasteLen = static_cast<int>(PasteBuffer.size());
   PastePos = 1;

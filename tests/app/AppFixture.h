@@ -96,6 +96,13 @@ class AppFixture : public ::testing::Test {
 
   std::string Row(int row) const { return form_->Term.Text.ScreenLine(row); }
 
+  // The screen font at another pixel size, as the font dialog would give it.
+  static QFont Mono(int px) {
+    QFont f(QStringLiteral("Monospace"));
+    f.setPixelSize(px);
+    return f;
+  }
+
   TempDir home_;
   std::unique_ptr<TForm1> form_;
   int master_ = -1;

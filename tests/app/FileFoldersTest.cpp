@@ -46,6 +46,8 @@ TEST_F(FileFolders, EachKindStartsInItsLastFolderAndHomeBefore) {
 
   // The program folder serves LOAD and SAVE; the log folder only the log.
   EXPECT_EQ(StartsIn(*form_, FileDialog::XModemSave, QString(), chosen), home + "/programs");
+  EXPECT_EQ(StartsIn(*form_, FileDialog::XModemLoadBinary, QString(), chosen), home + "/programs");
+  EXPECT_EQ(StartsIn(*form_, FileDialog::SendRaw, QString(), chosen), home);
   EXPECT_EQ(StartsIn(*form_, FileDialog::SaveLog, QString(), chosen), home + "/logs");
   EXPECT_EQ(StartsIn(*form_, FileDialog::OpenPaste, QString(), chosen), home);
 

@@ -111,8 +111,8 @@ class Process {
 
  private:
   pid_t pid_ = -1;
-  std::string program_, output_;
   int exitStatus_ = -1;
+  std::string program_, output_;
 };
 
 // Output of a shell command (trailing line end removed).

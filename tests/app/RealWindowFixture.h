@@ -75,6 +75,13 @@ class RealWindow : public ::testing::Test {
     return win.substr(0, win.find('\n'));
   }
 
+  // Starts the program and waits for its main window to show.
+  void StartQuilletWindow(std::string& win) {
+    ASSERT_TRUE(StartQuillet());
+    win = WaitForWindow();
+    ASSERT_FALSE(win.empty()) << ReadAll(dir_ / "quillet.log");
+  }
+
   TempDir dir_;
   Process xvfb_, sim_, quillet_;
   std::string display_, board_;

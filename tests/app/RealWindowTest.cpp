@@ -11,11 +11,8 @@ namespace quillet::testing {
 namespace {
 
 TEST_F(RealWindow, StartsConnectsShowsTheBoardAndSavesOnExit) {
-  ASSERT_TRUE(StartQuillet());
   std::string win;
-  ASSERT_TRUE(WaitFor([&] { return !(win = X("xdotool search --onlyvisible --name 'Quillet \\(LINUX'")).empty(); }, 15000))
-      << ReadAll(dir_ / "quillet.log");
-  win = win.substr(0, win.find('\n'));
+  ASSERT_NO_FATAL_FAILURE(StartQuilletWindow(win));
 
   // The window is exactly the frame (80 cells + 4) wide.
   QFont font(QStringLiteral("Monospace"));
@@ -60,6 +57,40 @@ TEST_F(RealWindow, StartsConnectsShowsTheBoardAndSavesOnExit) {
   // The settings were written at exit, with the port that was used.
   const std::string cfg = ReadAll(dir_ / "config/Quillet64.cfg");
   EXPECT_EQ(cfg.rfind("v5\n" + board_ + "\n115200\n8-N-1\n", 0), 0u) << cfg;
+}
+
+// Without a window manager nobody gives the keyboard back when a box or the menu
+// closes: the window must take it itself.  Also: Ctrl+8 types no DEL (X11 delivers one
+// for it), and the Enter that chooses "select/copy text" in the menu leaves the view open.
+TEST_F(RealWindow, KeyboardComesBackAfterABoxAndTheMenuWithoutAWindowManager) {
+  std::string win;
+  ASSERT_NO_FATAL_FAILURE(StartQuilletWindow(win));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // The pointer stays off the window: keys reach it only through the keyboard focus.
+  X("xdotool mousemove 1 1");
+  X("xdotool windowfocus --sync " + win);
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
+  X("xdotool key ctrl+8");  // the status report box
+  settle();
+  X("xdotool key Return");  // closes it
+  settle();
+  X("xdotool type --delay 30 ab");
+  X("xdotool mousemove --window " + win + " 300 200");
+  X("xdotool key alt+m");  // the menu at the pointer: CONNECT, LOG to file, select/copy text
+  settle();
+  X("xdotool key Down Down Down Return");
+  settle();
+  X("xdotool mousemove 1 1");
+  X("xdotool type --delay 30 zz");  // into the view, not to the screen
+  X("xdotool key Escape");
+  settle();
+  X("xdotool type --delay 30 c");
+  settle();
+  EXPECT_EQ(quillet_.Stop(SIGTERM, 10000), 0);
+  const std::string stats = ReadAll(dir_ / "stats");
+  const std::size_t screen = stats.find("screen:\n");
+  ASSERT_NE(screen, std::string::npos) << stats;
+  EXPECT_EQ(stats.substr(screen + 8, 4), "abc ") << stats;
 }
 
 }  // namespace

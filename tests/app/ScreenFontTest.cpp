@@ -9,12 +9,6 @@ namespace {
 
 using ScreenFont = AppFixture;
 
-QFont Mono(int px) {
-  QFont f(QStringLiteral("Monospace"));
-  f.setPixelSize(px);
-  return f;
-}
-
 void Choose(TForm1& form, const QFont& font) {
   FontDialogAnswer = [font] { return std::optional<QFont>(font); };
   form.MenuItem5Click();

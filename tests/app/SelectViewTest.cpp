@@ -1,21 +1,18 @@
 // The select/copy view lays the screen's 24 rows exactly over the terminal area: each
 // character where the terminal drew it, all rows at once, no scroll bar taking room.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
 #include "AppFixture.h"
+#include "Keyboard.h"
 
 namespace quillet::testing {
 namespace {
 
 using SelectView = AppFixture;
-
-QFont Mono(int px) {
-  QFont f(QStringLiteral("Monospace"));
-  f.setPixelSize(px);
-  return f;
-}
 
 // Top left of the character at (col, row), both from 1, in the view's pixels.
 QPoint CharAt(SelectCopyView& view, int col, int row) {
@@ -63,6 +60,20 @@ TEST_F(SelectView, MoreLinesThanTheScreenOpenWithTheLastOnTheBottomRow) {
   EXPECT_EQ(CharAt(*form_->Memo1, 1, 30).y(), 23 * form_->CellHeight);
   EXPECT_EQ(CharAt(*form_->Memo1, 1, 7).y(), 0);
   EXPECT_EQ(form_->Memo1->viewport()->width(), 80 * form_->CellWidth);
+}
+
+TEST_F(SelectView, KeyboardSelectsAndCtrlCCopies) {
+  Feed("first\r\nsecond");
+  form_->MenuItem3Click();
+  SelectCopyView& view = *form_->Memo1;
+  ASSERT_TRUE(view.isVisible());
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("fir"));
+  EXPECT_FALSE(form_->Keys->AbortKeyTyped);
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_FALSE(view.isVisible());
 }
 
 }  // namespace

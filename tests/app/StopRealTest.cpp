@@ -5,44 +5,24 @@
 #include <fcntl.h>
 #include <poll.h>
 
-#include <atomic>
 #include <thread>
 
+#include "CpuHogs.h"
 #include "RealWindowFixture.h"
 
 namespace quillet::testing {
 namespace {
 
-// Keeps every core busy while it lives.
-class CpuHogs {
- public:
-  CpuHogs() {
-    const unsigned n = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < n; ++i)
-      hogs_.emplace_back([this] {
-        volatile unsigned long x = 0;
-        while (!stop_.load(std::memory_order_relaxed)) x = x + 1;
-      });
-  }
-  ~CpuHogs() {
-    stop_.store(true);
-    for (auto& t : hogs_) t.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> hogs_;
-};
-
 class StopReal : public RealWindow {
  protected:
-  // The popup menu at the pointer, then `downs` items down (the first Down selects the
-  // first item), and into its submenu `subDowns` items down when that is not negative.
-  void ChooseFromMenu(const std::string& win, int downs, int subDowns = -1) {
+  // The popup menu at the pointer, then `ups` items up from its end (the first Up selects
+  // the last item, the menu's information line), and into that item's submenu `subDowns`
+  // items down (its first item is selected on entry) when that is not negative.
+  void ChooseFromMenu(const std::string& win, int ups, int subDowns = -1) {
     X("xdotool windowfocus --sync " + win);
     X("xdotool mousemove --window " + win + " 200 200 click 3");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (int i = 0; i < downs; ++i) X("xdotool key Down");
+    for (int i = 0; i < ups; ++i) X("xdotool key Up");
     if (subDowns >= 0) {
       X("xdotool key Right");
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -50,19 +30,25 @@ class StopReal : public RealWindow {
     }
     X("xdotool key Return");
   }
-  // The keys step over hidden and disabled items.  Offline: CONNECT, auto-reconnect,
-  // LOG to file, select/copy text, paste, (transfer, disabled), screen font, font colour,
-  // dimmable text, palette editor, clear/reset, diagnostics, exit; online DISCONNECT
-  // takes CONNECT's place and transfer counts.
-  // diagnostics (the 11th item offline) -> "Rx Data -> console" (its 2nd).
-  void TraceReceivedData(const std::string& win) { ChooseFromMenu(win, 11, 1); }
-  // "exit", the 13th item online, the 12th offline.
-  void ChooseExit(const std::string& win, bool online) { ChooseFromMenu(win, online ? 13 : 12); }
+  // diagnostics (third from the end) -> "Rx Data -> console" (its 2nd item).
+  void TraceReceivedData(const std::string& win) { ChooseFromMenu(win, 3, 1); }
+  // "exit", second from the end.
+  void ChooseExit(const std::string& win) { ChooseFromMenu(win, 2); }
 
   bool Connect(const std::string& win) {
     X("xdotool windowfocus --sync " + win);
     X("xdotool key ctrl+space");
     return WaitFor([&] { return X("xdotool getwindowname " + win).find(board_ + ":115200") == 0; }, 5000);
+  }
+  // Quillet with its standard output on `fd` (closed here), the received data traced to
+  // it, connected to the board.
+  bool StartTracingInto(int fd) {
+    const bool started = StartQuillet(fd);
+    close(fd);
+    const std::string win = started ? WaitForWindow() : std::string();
+    if (win.empty()) return false;
+    TraceReceivedData(win);
+    return Connect(win);
   }
   void TypeLine(const std::string& text) {
     X("xdotool type --delay 10 '" + text + "'");
@@ -78,12 +64,7 @@ class StopReal : public RealWindow {
 TEST_F(StopReal, ClosedStandardOutputDoesNotEndTheProgram) {
   int p[2];
   ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-  ASSERT_TRUE(StartQuillet(p[1]));
-  close(p[1]);
-  const std::string win = WaitForWindow();
-  ASSERT_FALSE(win.empty()) << ReadAll(dir_ / "quillet.log");
-  TraceReceivedData(win);
-  ASSERT_TRUE(Connect(win));
+  ASSERT_TRUE(StartTracingInto(p[1]));
   TypeLine("HELP");
   pollfd readable{p[0], POLLIN, 0};
   ASSERT_EQ(poll(&readable, 1, 5000), 1) << "no trace on standard output";
@@ -104,12 +85,7 @@ TEST_F(StopReal, StandardOutputNobodyReadsDoesNotStallReception) {
   int p[2];
   ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
   fcntl(p[0], F_SETPIPE_SZ, 4096);
-  ASSERT_TRUE(StartQuillet(p[1]));
-  close(p[1]);
-  const std::string win = WaitForWindow();
-  ASSERT_FALSE(win.empty()) << ReadAll(dir_ / "quillet.log");
-  TraceReceivedData(win);
-  ASSERT_TRUE(Connect(win));
+  ASSERT_TRUE(StartTracingInto(p[1]));
   for (int i = 0; i < 4; ++i) TypeLine("HELP");  // about 20 KB of trace
   TypeLine("PRINT \"MARK\"");
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -181,7 +157,7 @@ TEST_F(StopReal, CloseEndsTheProgramWithinTheBoundUnderLoad) {
       if (s.setUp) s.setUp(win);
       int status = -1;
       if (s.byMenu) {
-        ChooseExit(win, s.connect);
+        ChooseExit(win);
         status = WaitFor([&] { return quillet_.Exited(); }, 5000) ? quillet_.ExitStatus() : quillet_.Stop(SIGKILL, 1000);
       } else {
         status = quillet_.Stop(SIGTERM, 5000);

@@ -80,6 +80,33 @@ TEST_F(TransferMenu, BinarySaveByHand) {
   EXPECT_FALSE(form_->ManualXModem.manual);
 }
 
+// A board whose XModem knows only checksums lets the "C"s pass and answers the NAK.
+TEST_F(TransferMenu, TextSaveByHandFromAChecksumOnlyBoard) {
+  ConnectPty();
+  const std::string path = home_ / "saved.bas";
+  FileDialogAnswer = [&](FileDialog) -> std::optional<std::string> { return path; };
+  form_->Popup->MenuItem4C1A->trigger();
+  std::string requests;
+  std::thread device([&] {
+    int b = 0;
+    while ((b = ReadByte(master_, 5000)) >= 0 && b != 0x15) requests += static_cast<char>(b);
+    if (b < 0) return;
+    std::string padded = "10 PRINT\r";
+    padded.resize(128, '\0');
+    const std::string frame =
+        BuildFrame(1, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(padded.data()), 128), false);
+    write(master_, frame.data(), frame.size());
+    if (ReadByte(master_, 3000) != 6) return;
+    write(master_, "\x04", 1);
+    ReadByte(master_, 3000);
+  });
+  form_->Timer3Timer();
+  device.join();
+  FileDialogAnswer = nullptr;
+  EXPECT_NE(requests.find("CCC"), std::string::npos);
+  EXPECT_EQ(ReadAll(path), "10 PRINT\r\r\n");
+}
+
 // The raw send: the file's bytes unchanged, the bytes left in the status line, and
 // Ctrl-C to stop it.
 TEST_F(TransferMenu, RawSendGoesOutUnchangedAndCanBeCancelled) {
@@ -111,6 +138,13 @@ TEST_F(TransferMenu, RawSendGoesOutUnchangedAndCanBeCancelled) {
   Tick();
   EXPECT_FALSE(RawFileSend.Running());
   EXPECT_LT(ReadDevice(300).size(), bytes.size());
+
+  // The end of the connection ends the send: nothing of it goes to the next one.
+  form_->Popup->MenuItem4C3->trigger();
+  ASSERT_TRUE(RawFileSend.Running());
+  Tick();
+  ClosePort();
+  EXPECT_FALSE(RawFileSend.Running());
   FileDialogAnswer = nullptr;
 }
 

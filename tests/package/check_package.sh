@@ -37,6 +37,12 @@ if command -v groff >/dev/null; then
   for word in "--list" "--help" "--version" "rfc2217://" "tcp://" "/dev/serial/by-id" "Quillet64.cfg" "Ctrl+Space"; do
     echo "$page" | grep -q -e "$word" || { echo "manual page lacks $word"; failed=1; }
   done
+  # Every option that the program's own help names is in the page too.
+  options=$(QT_QPA_PLATFORM=offscreen "$build/app/quillet" --help 2>/dev/null | grep -o -e '--[a-z][a-z-]*' | sort -u)
+  [ -n "$options" ] || { echo "quillet --help names no options"; failed=1; }
+  for option in $options; do
+    echo "$page" | grep -q -e "$option" || { echo "manual page lacks $option"; failed=1; }
+  done
 fi
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$work/root/usr/share/metainfo/io.github.quillet.Quillet.metainfo.xml" || failed=1

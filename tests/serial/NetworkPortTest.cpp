@@ -88,16 +88,7 @@ class NetworkPortTest : public ::testing::Test {
     ASSERT_EQ(Connected.load(), 2) << "notice " << PendingNoticeCode();
   }
 
-  static Bytes Drain(std::size_t n, int limitMs = 5000) {
-    Bytes out;
-    const Stamp t0 = NowMs();
-    std::uint8_t b = 0;
-    while (out.size() < n && ElapsedMs(t0) <= limitMs) {
-      if (RxGet(b, 0)) out.push_back(b);
-      else SleepMs(1);
-    }
-    return out;
-  }
+  static std::vector<std::uint8_t> Drain(std::size_t n, int limitMs = 5000) { return test::DrainRx(n, limitMs); }
 
   static void Queue(const Bytes& bytes) {
     for (std::size_t at = 0; at < bytes.size(); at += 200) {

@@ -7,10 +7,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,9 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "../app/Processes.h"
 #include "PtyPair.h"
-
-extern char** environ;
 
 namespace quillet::test {
 
@@ -98,14 +95,9 @@ class Ser2netServer {
   Ser2netServer& operator=(const Ser2netServer&) = delete;
 
   // True once ser2net accepts connections on both ports.
-  bool Ready() const { return pid_ > 0; }
+  bool Ready() const { return process_.Pid() > 0; }
 
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void Kill() { process_.Stop(SIGKILL); }
 
   std::string Rfc2217Url(int port = 0) const { return "rfc2217://127.0.0.1:" + std::to_string(port ? port : rfc2217Port); }
   std::string TcpUrl() const { return "tcp://127.0.0.1:" + std::to_string(tcpPort); }
@@ -116,28 +108,14 @@ class Ser2netServer {
 
  private:
   void Start() {
-    const std::string cfg = dir_ + "/ser2net.yaml", log = dir_ + "/ser2net.log";
     // -n: stay in the foreground, -u: no UUCP lock files for the pty.
-    std::vector<std::string> argv = {"/usr/sbin/ser2net", "-n", "-u", "-c", cfg};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return;
-    pid_ = pid;
+    if (!process_.Start({"/usr/sbin/ser2net", "-n", "-u", "-c", dir_ + "/ser2net.yaml"}, {}, dir_ + "/ser2net.log")) return;
     if (!WaitUntil([&] { return Listening(rfc2217Port) && Listening(tcpPort); }, 5000)) Kill();
   }
 
   std::string dir_;
   int slave_ = -1, rawSlave_ = -1;
-  pid_t pid_ = -1;
+  testing::Process process_;
 };
 
 // Listens on a loopback port for one client, connects it to the target port and passes

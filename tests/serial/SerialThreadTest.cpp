@@ -32,18 +32,7 @@ class SerialThreadTest : public ::testing::Test {
     ASSERT_EQ(Connected.load(), 2) << "notice " << PendingNoticeCode();
   }
 
-  // Takes n bytes out of RxRing, waiting for them as the main tick would.
-  static std::vector<std::uint8_t> Drain(std::size_t n, int limitMs = 5000) {
-    std::vector<std::uint8_t> out;
-    out.reserve(n);
-    const Stamp t0 = NowMs();
-    std::uint8_t b = 0;
-    while (out.size() < n && ElapsedMs(t0) <= limitMs) {
-      if (RxGet(b, 0)) out.push_back(b);
-      else SleepMs(1);
-    }
-    return out;
-  }
+  static std::vector<std::uint8_t> Drain(std::size_t n, int limitMs = 5000) { return test::DrainRx(n, limitMs); }
 
   PtyPair pty;
 };

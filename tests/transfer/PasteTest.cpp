@@ -167,6 +167,20 @@ TEST_F(PasteTest, SecondStartWhileRunningIsIgnored) {
   EXPECT_FALSE(StartPaste(""));
 }
 
+// The lines end in what Enter sends (the "line" options).
+TEST_F(PasteTest, LinesEndAsEnterSends) {
+  const struct {
+    std::string_view lineEnd;
+    const char* want;
+  } cases[] = {{"\r", "10 A\r20 B\r"}, {"\r\n", "10 A\r\n20 B\r\n"}, {"\n", "10 A\n20 B\n"}};
+  for (const auto& c : cases) {
+    CancelPaste();
+    ASSERT_TRUE(StartPaste("10 A\r\n20 B", c.lineEnd));
+    EXPECT_EQ(PasteBuffer, c.want);
+    EXPECT_EQ(PasteLen, static_cast<int>(PasteBuffer.size()));
+  }
+}
+
 TEST_F(PasteTest, TextThatPreparesToNothingStartsNothing) {
   EXPECT_FALSE(StartPaste("   \x01\x02"));
   EXPECT_EQ(PastePos, 0);

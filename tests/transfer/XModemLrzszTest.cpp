@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "PrepareText.h"
+#include "RawCapture.h"
 #include "XModem.h"
 #include "XModemTestSupport.h"
 
 namespace quillet {
 namespace {
 
+using testing::Pipe;
 using testing::PtyPair;
 using testing::PtyProxy;
 using testing::ReadFileBytes;
@@ -103,19 +105,24 @@ std::string LoadIntoRx(PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal, s
     dev.WriteByte(ACK);
     command = dev.Read(15, 3000);
     // -U: rx may write to an absolute path.
-    const pid_t rx = SpawnOnTty(device.slave, {"rx", "-X", "-b", "-q", "-U", received});
-    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal);
+    Pipe rxOut;
+    const pid_t rx = SpawnOnTty(device.slave, {"rx", "-X", "-b", "-q", "-U", received}, rxOut.write);
+    rxOut.CloseWriteEnd();
+    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal, rxOut.read);
     rc = WaitChild(rx, 30000);
   });
   XModemLoad(ui);
   deviceThread.join();
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown;
   return ReadFileBytes(received);
 }
 
 // SAVE from sx: sx sends the file as it is (a program file already padded with NULs).
-std::string SaveFromSx(const std::string& file, PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal) {
+// sx started with sxArgs, a SAVE in the given mode, and the relay between them.
+std::string SaveFromSxWith(const std::string& file, std::vector<std::string> sxArgs, XModemMode mode,
+                           PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal) {
   TempDir dir;
   const std::string source = dir.Path("device.bas");
   WriteFileBytes(source, file);
@@ -124,17 +131,23 @@ std::string SaveFromSx(const std::string& file, PtyProxy::Filter toDevice, PtyPr
   PtyPair device;
   RecordingUi ui;
   ui.saveFile = dir.Path("saved.bas");
-  const pid_t sx = SpawnOnTty(device.slave, {"sx", "-X", "-b", "-q", source});
+  sxArgs.insert(sxArgs.begin(), "sx");
+  sxArgs.push_back(source);
+  const pid_t sx = SpawnOnTty(device.slave, sxArgs);
   int rc = -2;
   {
-    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal);
-    XModemSave(ui);
+    PtyProxy relay(wire.pty.master, device.master, std::move(toDevice), std::move(toTerminal));
+    XModemSave(ui, mode);
     rc = WaitChild(sx, 10000);
   }
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(ui.saveDialogs, 1);
   EXPECT_TRUE(ui.messages.empty());
   return ReadFileBytes(*ui.saveFile);
+}
+
+std::string SaveFromSx(const std::string& file, PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal) {
+  return SaveFromSxWith(file, {"-X", "-b", "-q"}, {}, std::move(toDevice), std::move(toTerminal));
 }
 
 std::string PreparedListing() {
@@ -185,6 +198,29 @@ TEST(XModemWithLrzsz, SaveFromSxThroughADamagedBlockAndALostAck) {
   const std::string program = Listing();
   // Terminal -> device: NAK, ACK (block 1), NAK (damaged block 2), ACK (block 2) lost.
   EXPECT_EQ(SaveFromSx(PaddedProgram(program), DropAck(2), Damage(InBlock(2, 40))), program);
+}
+
+// The raw capture holds every byte sx sent, the blocks the transfer read included.
+TEST(XModemWithLrzsz, RawCaptureHoldsTheBytesTheTransferRead) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  TempDir dir;
+  const std::string raw = dir.Path("board.raw");
+  RawCaptureWriter capture;
+  ASSERT_TRUE(capture.Start(raw));
+  auto sent = std::make_shared<std::string>();
+  const std::string program = Listing();
+  EXPECT_EQ(SaveFromSx(PaddedProgram(program), nullptr,
+                       [sent](std::size_t, std::uint8_t& b) {
+                         sent->push_back(static_cast<char>(b));
+                         return true;
+                       }),
+            program);
+  RxDiscard();  // whatever came after the transfer's last read
+  capture.Stop();
+  const std::string got = ReadFileBytes(raw);
+  EXPECT_GT(got.size(), 132u * 3);
+  EXPECT_EQ(got.substr(0, 3), "\x01\x01\xfe") << "block 1 as it came";
+  EXPECT_TRUE(got == *sent) << got.size() << " captured, " << sent->size() << " sent";
 }
 
 // A program of the given number of blocks, its lines numbered so that no two blocks
@@ -253,26 +289,7 @@ std::string BinaryFile(std::size_t size, unsigned seed) {
 // A SAVE started from the menu (it asks for CRC-16) against sx started with sxArgs.
 std::string ManualSaveFromSx(const std::string& file, std::vector<std::string> sxArgs, bool binary,
                              PtyProxy::Filter toTerminal = nullptr) {
-  TempDir dir;
-  const std::string source = dir.Path("device.bin");
-  WriteFileBytes(source, file);
-  TerminalWire wire(testing::WireThread::SerialThread);
-  EXPECT_TRUE(wire.Online());
-  PtyPair device;
-  RecordingUi ui;
-  ui.saveFile = dir.Path("saved.bin");
-  sxArgs.insert(sxArgs.begin(), "sx");
-  sxArgs.push_back(source);
-  const pid_t sx = SpawnOnTty(device.slave, sxArgs);
-  int rc = -2;
-  {
-    PtyProxy relay(wire.pty.master, device.master, nullptr, std::move(toTerminal));
-    XModemSave(ui, {.manual = true, .binary = binary});
-    rc = WaitChild(sx, 10000);
-  }
-  EXPECT_EQ(rc, 0);
-  EXPECT_EQ(ui.saveDialogs, 1);
-  return ReadFileBytes(*ui.saveFile);
+  return SaveFromSxWith(file, std::move(sxArgs), {.manual = true, .binary = binary}, nullptr, std::move(toTerminal));
 }
 
 // A LOAD started from the menu into rx started with rxArgs; returns what rx wrote.
@@ -290,11 +307,18 @@ std::string ManualLoadIntoRx(const std::string& file, std::vector<std::string> r
   rxArgs.insert(rxArgs.begin(), "rx");
   for (const char* a : {"-q", "-U"}) rxArgs.push_back(a);
   rxArgs.push_back(received);
-  PtyProxy relay(wire.pty.master, device.master, std::move(toDevice), nullptr);
-  const pid_t rx = SpawnOnTty(device.slave, rxArgs);
+  Pipe rxOut;
+  auto answers = std::make_shared<std::string>();  // what rx sent, for a failure message
+  const PtyProxy::Filter record = [answers](std::size_t, std::uint8_t& b) {
+    answers->push_back(static_cast<char>(b));
+    return true;
+  };
+  PtyProxy relay(wire.pty.master, device.master, std::move(toDevice), record, rxOut.read);
+  const pid_t rx = SpawnOnTty(device.slave, rxArgs, rxOut.write);
+  rxOut.CloseWriteEnd();
   XModemLoad(ui, {.manual = true, .binary = binary});
   EXPECT_EQ(WaitChild(rx, 30000), 0);
-  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown;
+  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown << "\nrx sent: " << ::testing::PrintToString(*answers);
   return ReadFileBytes(received);
 }
 
@@ -305,6 +329,7 @@ TEST(XModemWithLrzsz, ManualSaveAsksForCrc) {
   EXPECT_EQ(ManualSaveFromSx("10 END", {"-b", "-q"}, false), "10 END\r\n");
   const std::string bytes = BinaryFile(3000, 7);
   EXPECT_EQ(ManualSaveFromSx(bytes, {"-b", "-q"}, true), bytes);
+  EXPECT_EQ(ManualSaveFromSx(bytes, {"-b", "-q"}, true, Damage(InBlock(3, 60) + 2)), bytes);
 }
 
 TEST(XModemWithLrzsz, ManualSaveOf1KBlocks) {
