@@ -160,6 +160,8 @@ void TForm1::Timer1Timer() {
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
   // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart.
   Term.Drain(TickStart);
+  // The echo that just came in may make room for more of a paste.
+  if (!Term.XModemStartRequest) PasteAfterDrain();
   RepaintLayers();
   // 20: the cursor block; a pending wrap shows on column 80.
   const int row = std::clamp(text.CursorRow, 1, 24), col = std::clamp(text.CursorCol, 1, 80);

@@ -123,6 +123,7 @@ void Terminal::Drain(Stamp tickStart) {
     if (r == w) return;
     const std::uint32_t run = std::min(w > r ? w - r : RxRingSize - r, kDrainBatch);
     const std::size_t used = Take(std::span<const std::uint8_t>(RxRing.buffer + r, run), &tickStart);
+    if (tap_ != nullptr) tap_->Received(std::span<const std::uint8_t>(RxRing.buffer + r, used));
     RxRing.read.store(static_cast<std::uint32_t>((r + used) % RxRingSize), std::memory_order_release);
     if (used < run || XModemStartRequest) return;
   }

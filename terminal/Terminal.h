@@ -11,6 +11,7 @@
 #include "EscapeInput.h"
 #include "GraphicsInput.h"
 #include "GraphicsLayer.h"
+#include "ReceiveTap.h"
 #include "TextLayer.h"
 
 namespace quillet {
@@ -60,6 +61,8 @@ class Terminal {
   // Full reset, or (screenOnly) just both layers cleared and the cursor home.
   void TerminalReset(bool screenOnly);
   void SetResetHooks(ResetHooks* hooks) { hooks_ = hooks; }
+  // Shown what the drain takes, batch by batch (nullptr: nobody).
+  void SetReceiveTap(ReceiveTap* tap) { tap_ = tap; }
 
  private:
   std::size_t Take(std::span<const std::uint8_t> bytes, const Stamp* tickStart);
@@ -68,6 +71,7 @@ class Terminal {
 
   DeviceReplies* replies_;
   ResetHooks* hooks_ = nullptr;
+  ReceiveTap* tap_ = nullptr;
 };
 
 }  // namespace quillet

@@ -1,9 +1,11 @@
-// Paste: prepared text sent at a pace that follows the device's own output.
+// Paste: prepared text sent at a pace that follows the device's own output and echo.
 // User-interface thread only (menu handlers, Alt+P/Alt+Z and Timer3).
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "Clock.h"
+#include "ReceiveTap.h"
 
 namespace quillet {
 
@@ -28,5 +30,16 @@ void CancelPaste();
 // One Timer3 tick without a pending XModem start.  Takes Timer3's interval and
 // returns the interval it should have from now on.
 int PasteStep(int timerInterval);
+
+// Pacing that follows the echo: the drain shows the paste what came back through this
+// tap, then calls PasteAfterDrain, which sends as much more as the device has room
+// for without waiting for Timer3.
+ReceiveTap& PasteEchoTap();
+void PasteAfterDrain();
+
+// The one place that says what a line end of the pasted text is sent as (CR by
+// default; one or two bytes, e.g. CR LF or LF, to follow the Enter key's choice).
+std::string_view PasteLineEnd();
+void SetPasteLineEnd(std::string_view lineEnd);
 
 }  // namespace quillet
