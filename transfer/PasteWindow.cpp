@@ -17,6 +17,7 @@ void PasteWindow::Clear() {
   quickest_ = -1;
   changedAt_ = 0;
   echoRate_ = 0;
+  recentTrip_ = 0;
   periodBytes_ = 0;
   periodStart_ = 0;
 }
@@ -32,7 +33,8 @@ void PasteWindow::CountEcho(int bytes, Stamp now) {
 }
 
 int PasteWindow::RateCap() const {
-  const std::int64_t cap = 3 * echoRate_ / 2 * (std::max<std::int64_t>(quickest_, 0) + kKeepUpMs) / 1000;
+  const std::int64_t trip = std::max<std::int64_t>(recentTrip_, std::max<std::int64_t>(quickest_, 0) + kKeepUpMs);
+  const std::int64_t cap = 3 * echoRate_ / 2 * trip / 1000;
   return static_cast<int>(std::clamp<std::int64_t>(cap, kStartWindow, kMaxWindow));
 }
 
@@ -77,6 +79,7 @@ void PasteWindow::Settle(Stamp now, int baud) {
   CountEcho(rest, now);
   const std::int64_t wireMs = baud > 0 ? std::int64_t{l.inFlightAtEnd} * 10000 / baud : 0;
   const std::int64_t delay = now - l.endedAt - wireMs;
+  if (l.paced) recentTrip_ = (3 * recentTrip_ + (now - l.endedAt)) / 4;
   // The first echo only sets the measure: it may itself have waited in the device.
   // A line judges the window only when it was sent under it (once a round trip).
   if (l.paced && quickest_ >= 0 && l.endedAt > changedAt_) {

@@ -65,13 +65,14 @@ class PasteWindow {
   int window_ = kStartWindow;
   bool credited_ = false;
   bool lastWasCR_ = false;
-  // Never wider than 1.5 times what the echo's pace fills in a quickest round trip: a
+  // Never wider than 1.5 times what the echo's pace fills in a recent round trip: a
   // device that echoes slowly but with a long delay gets no room to fall behind in.
   static constexpr std::int64_t kRatePeriodMs = 300;
   int RateCap() const;
   void CountEcho(int bytes, Stamp now);
   Stamp echoNow_ = 0;  // the time of the batch being credited
   std::int64_t echoRate_ = 0;  // bytes a second, over the last period
+  std::int64_t recentTrip_ = 0;  // recent echo times of lines, smoothed
   int periodBytes_ = 0;
   Stamp periodStart_ = 0;
   std::int64_t quickest_ = -1;
