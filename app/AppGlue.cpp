@@ -42,8 +42,11 @@ void AppReplies::Reply(std::string_view bytes) {
 void AppResetHooks::StopLogging() { LogFile.StopLog(); }
 void AppResetHooks::CancelPaste() { quillet::CancelPaste(); }
 
-bool AppLogSink::LoggingOn() const { return LogFile.LoggingOn(); }
-void AppLogSink::LogChar(std::uint8_t ch) { LogFile.LogChar(ch); }
+bool AppLogSink::LoggingOn() const { return PlotFeed != nullptr || LogFile.LoggingOn(); }
+void AppLogSink::LogChar(std::uint8_t ch) {
+  if (LogFile.LoggingOn()) LogFile.LogChar(ch);
+  if (PlotFeed != nullptr) PlotFeed->Feed(ch);
+}
 
 // --- Settings ----------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "CharSink.h"
 #include "Clock.h"
 #include "DeviceReplies.h"
+#include "PlotData.h"
 #include "Terminal.h"
 
 namespace quillet {
@@ -31,11 +32,13 @@ class AppResetHooks : public ResetHooks {
   void CancelPaste() override;
 };
 
-// The text layer hands loggable characters to the log file.
+// The text layer hands loggable characters to the log file, and to the live plot
+// while its window is open.
 class AppLogSink : public CharSink {
  public:
   bool LoggingOn() const override;
   void LogChar(std::uint8_t ch) override;
+  PlotData* PlotFeed = nullptr;  // set by the main tick while the plot window shows
 };
 
 void LoadStartupSettings(TForm1& form);

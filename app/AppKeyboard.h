@@ -33,6 +33,8 @@ class AppKeyboard : public KeyboardContext {
   void ToggleLogging() override;
   void OpenPopupMenuAtPointer() override;
   void PasteFromClipboard() override;
+  void TogglePlot() override;
+  void SaveScreenPicture() override;
   void ResetTerminal() override;
   void ToggleCursorVisible() override;
   void EndPaste() override;

@@ -7,6 +7,7 @@
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "Paste.h"
+#include "PlotWindow.h"
 #include "Port.h"
 #include "Rings.h"
 #include "RunStats.h"
@@ -94,7 +95,10 @@ void TForm1::Timer1Timer() {
     ShownPortTitle = portTitle;
   }
   // 8
-  SetCaption(Label1, CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol, Keys->LastKeyCode));
+  if (!StatusNote.empty() && TickStart > StatusNoteUntil) StatusNote.clear();
+  SetCaption(Label1, !StatusNote.empty() ? StatusNote
+                                         : CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol,
+                                                            Keys->LastKeyCode));
   // 9-10: ages of the last received and sent bytes.
   SetCaption(Label2, AgeText(SerialStalled ? ElapsedMs(SerialCycleTime.load()) : ElapsedMs(LastRxTime.load())));
   SetLabelBackground(Label2, SerialStalled ? (SerialInRead.load() ? Yellow : Green) : QColor());
@@ -158,8 +162,12 @@ void TForm1::Timer1Timer() {
     Keys->RollUpActive = text.CursorRow > 1 && ElapsedMs(Keys->LastKeyTime) < 1000;
   }
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
-  // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart.
+  // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart; the
+  // shown text goes to the live plot only while its window shows.
+  const bool plotShown = Plot != nullptr && Plot->isVisible();
+  LogSink->PlotFeed = plotShown ? &PlotRows : nullptr;
   Term.Drain(TickStart);
+  if (plotShown) Plot->Refresh();  // at most one repaint a tick
   // The echo that just came in may make room for more of a paste.
   if (!Term.XModemStartRequest) PasteAfterDrain();
   RepaintLayers();

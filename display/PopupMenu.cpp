@@ -45,6 +45,8 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
   MenuItem2A = AddItem(this, "MenuItem2A", "LOG to file");
   MenuItem2B = AddItem(this, "MenuItem2B", "STOP logging");
   MenuItem3 = AddItem(this, "MenuItem3", "select/copy text");
+  MenuItemPlot = AddItem(this, "MenuItemPlot", "plot");
+  MenuItemPicture = AddItem(this, "MenuItemPicture", "save screen as PNG");
   MenuItem4A = AddSubmenu("MenuItem4A", "paste");
   MenuItem4A1 = AddItem(MenuItem4A, "MenuItem4A1", "from clipboard");
   MenuItem4A2 = AddItem(MenuItem4A, "MenuItem4A2", "from text file");

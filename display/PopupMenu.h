@@ -25,6 +25,7 @@ class PopupMenu1 : public QMenu {
   // Items, named as their objectName.  Submenus are QMenus of the same name; the
   // item that opens one is its menuAction().
   QAction *MenuItem1A, *MenuItem1B, *MenuItem2A, *MenuItem2B, *MenuItem3;
+  QAction *MenuItemPlot, *MenuItemPicture;  // the live plot (Alt+G), the screen as a PNG (Alt+S)
   QMenu* MenuItem4A;
   QAction *MenuItem4A1, *MenuItem4A2, *MenuItem4B;
   QAction* MenuItem5;

@@ -28,7 +28,7 @@ void PlotData::SetCapacity(int points) {
 
 void PlotData::Feed(std::uint8_t ch, Stamp now) {
   if (ch == 10 || ch == 13) {
-    if (pendingLength_ > 0) AddLine(std::string_view(pending_.data(), pendingLength_), now);
+    if (pendingLength_ > 0) AddLine(std::string_view(pending_.data(), pendingLength_), now < 0 ? NowMs() : now);
     pendingLength_ = 0;
   } else if (pendingLength_ < pending_.size()) {
     pending_[pendingLength_++] = static_cast<char>(ch);

@@ -35,8 +35,9 @@ class PlotData {
   void SetCapacity(int points);
   int Capacity() const { return static_cast<int>(rows_.size()); }
 
-  // A character of the shown text (TAB, LF, CR, 32..126); a line end reads the line.
-  void Feed(std::uint8_t ch, Stamp now);
+  // A character of the shown text (TAB, LF, CR, 32..126); a line end reads the line,
+  // received at `now` (or, when not given, at NowMs()).
+  void Feed(std::uint8_t ch, Stamp now = -1);
   // One line of text; ignored while paused or when it holds no number.
   void AddLine(std::string_view line, Stamp now);
   void Clear();

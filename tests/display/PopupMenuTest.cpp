@@ -46,7 +46,7 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
   for (QAction* a : menu.actions())
     order += (a->isSeparator() ? std::string("|") : a->objectName().toStdString()) + " ";
   EXPECT_EQ(order,
-            "MenuItem1A MenuItem1B MenuItem2A MenuItem2B MenuItem3 MenuItem4A MenuItem4B | "
+            "MenuItem1A MenuItem1B MenuItem2A MenuItem2B MenuItem3 MenuItemPlot MenuItemPicture MenuItem4A MenuItem4B | "
             "MenuItem5 MenuItem6 MenuItem7 MenuItem8 | MenuItem9 MenuItem10 MenuItem11 | "
             "MenuItem12 ");
   EXPECT_FALSE(menu.MenuItem12->text().isEmpty());

@@ -73,6 +73,8 @@ struct FakeKeyboard : KeyboardContext {
   void ToggleLogging() override { Did("ToggleLogging"); }
   void OpenPopupMenuAtPointer() override { Did("OpenPopupMenuAtPointer"); }
   void PasteFromClipboard() override { Did("PasteFromClipboard"); }
+  void TogglePlot() override { Did("TogglePlot"); }
+  void SaveScreenPicture() override { Did("SaveScreenPicture"); }
   void ResetTerminal() override { Did("ResetTerminal"); }
   void ToggleCursorVisible() override { Did("ToggleCursorVisible"); }
   void EndPaste() override {
