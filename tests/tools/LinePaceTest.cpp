@@ -77,3 +77,27 @@ TEST(LineTime, ASlowBoardKeepsFillingItsBufferButStopsTakingFromIt) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(PlotCommand, PrintsFiftyNamedLinesASecondUntilAKey) {
+  test::BoardDriver t;
+  t.take();
+  t.type("PLOT\r");
+  t.advance(1000);
+  const std::string out = t.take();
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = out.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_GE(lines, 50u);
+  EXPECT_LE(lines, 52u);
+  EXPECT_NE(out.find("\r\nsin:0.000,cos:1.000,saw:-1.00\r\n"), std::string::npos);
+  EXPECT_NE(out.find("sin:1.000,cos:0.000,saw:"), std::string::npos);  // a quarter period on
+  t.type(" ");
+  EXPECT_EQ(t.take(), "> ");
+  t.advance(1000);
+  EXPECT_EQ(t.take(), "");
+}
+
+}  // namespace
+}  // namespace quillet

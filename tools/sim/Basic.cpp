@@ -7,6 +7,7 @@
 
 #include "Demo.h"
 #include "MouseReport.h"
+#include "PlotStream.h"
 #include "Replies.h"
 #include "Script.h"
 #include "Statements.h"
@@ -20,6 +21,7 @@ constexpr std::string_view kHelp =
     "  HELP            this list\r\n"
     "  COLORS          coloured text (SGR 30-37, 40-47, bold, dim, reverse)\r\n"
     "  DEMO            a picture on the graphics layer\r\n"
+    "  PLOT            sin, cos and saw values, 50 lines a second (a key ends it)\r\n"
     "  EDITOR          a full-screen editor demo (Ctrl-C ends it)\r\n"
     "  CLS             clear the screen and the graphics layer\r\n"
     "  BELL            ring the bell\r\n"
@@ -218,6 +220,9 @@ bool Basic::command(const std::string& words, Ms now) {
     out_(colorsText());
   } else if (words == "DEMO") {
     startDemo(now);
+    return true;
+  } else if (words == "PLOT") {
+    begin(std::make_unique<PlotStream>(out_), now);
     return true;
   } else if (words == "EDITOR") {
     begin(std::make_unique<Script>(out_, editorScript(kEditorStep)), now);
