@@ -47,6 +47,12 @@ void AppLogSink::LogChar(std::uint8_t ch) {
   if (LogFile.LoggingOn()) LogFile.LogChar(ch);
   if (PlotFeed != nullptr) PlotFeed->Feed(ch);
 }
+void AppLogSink::LogRun(std::span<const std::uint8_t> run) {
+  if (LogFile.LoggingOn())
+    for (const std::uint8_t b : run)
+      if (b <= 0x7E && LogFile.LoggingOn()) LogFile.LogChar(b);
+  if (PlotFeed != nullptr) PlotFeed->FeedRun(run);
+}
 
 // --- Settings ----------------------------------------------------------------------
 

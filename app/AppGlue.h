@@ -38,6 +38,7 @@ class AppLogSink : public CharSink {
  public:
   bool LoggingOn() const override;
   void LogChar(std::uint8_t ch) override;
+  void LogRun(std::span<const std::uint8_t> run) override;
   PlotData* PlotFeed = nullptr;  // set by the main tick while the plot window shows
 };
 

@@ -166,8 +166,9 @@ void TForm1::Timer1Timer() {
   // shown text goes to the live plot only while its window shows.
   const bool plotShown = Plot != nullptr && Plot->isVisible();
   LogSink->PlotFeed = plotShown ? &PlotRows : nullptr;
+  PlotRows.ReceiveTime = TickStart;
   Term.Drain(TickStart);
-  if (plotShown) Plot->Refresh();  // at most one repaint a tick
+  if (plotShown) Plot->Refresh();  // the lines read and at most one repaint a tick
   // The echo that just came in may make room for more of a paste.
   if (!Term.XModemStartRequest) PasteAfterDrain();
   RepaintLayers();

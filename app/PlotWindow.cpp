@@ -81,6 +81,7 @@ PlotWindow::PlotWindow(PlotData& data, std::function<QString()> folder)
 bool PlotWindow::TimeX() const { return TimeBox->isChecked(); }
 
 void PlotWindow::Refresh() {
+  data_.ReadPending();
   if (data_.TakeChanged()) canvas_->update();
 }
 

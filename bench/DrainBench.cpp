@@ -14,7 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CharSink.h"
 #include "Clock.h"
+#include "PlotData.h"
 #include "Rings.h"
 #include "Streams.h"
 #include "Terminal.h"
@@ -42,16 +44,43 @@ void Report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
 }
 
-void RunStream(benchmark::State& state, const std::string& stream, bool paint = true) {
+// The shown text as the open plot window reads it.
+class PlotSink : public CharSink {
+ public:
+  bool LoggingOn() const override { return true; }
+  void LogChar(std::uint8_t ch) override { data.Feed(ch); }
+  void LogRun(std::span<const std::uint8_t> run) override { data.FeedRun(run); }
+  PlotData data;
+};
+
+// With a plot, its lines are read once per chunk (as the main tick does), untimed:
+// that is the plot window's work, not the receive path's.  The plot-closed baseline
+// (sink kNoSink) pauses the clock just as often, so that the two compare fairly.
+class NoSinkTag : public CharSink {
+ public:
+  bool LoggingOn() const override { return false; }
+  void LogChar(std::uint8_t) override {}
+};
+NoSinkTag kNoSink;
+
+void RunStream(benchmark::State& state, const std::string& stream, bool paint = true, CharSink* sink = nullptr,
+               PlotData* plot = nullptr) {
   NoReplies replies;
   Terminal term(&replies);
   SetScreenFont(term);
+  term.Text.SetLogSink(sink);
+  const bool readsPlot = plot != nullptr || sink == &kNoSink;
   const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
   for (auto _ : state) {
     for (std::size_t at = 0; at < stream.size(); at += kChunk) {
       term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
       if (paint) benchmark::DoNotOptimize(term.Text.Picture().constBits());
       benchmark::DoNotOptimize(term.Graphics.TakeChanged());
+      if (readsPlot) {
+        state.PauseTiming();
+        if (plot != nullptr) plot->ReadPending();
+        state.ResumeTiming();
+      }
     }
   }
   Report(state, stream.size());
@@ -60,6 +89,26 @@ void RunStream(benchmark::State& state, const std::string& stream, bool paint = 
 void BM_Listing(benchmark::State& state) {
   static const std::string stream = ListingStream(8u << 20);
   RunStream(state, stream);
+}
+// With the plot window open, every line is copied for the plot (compare with the
+// plot-closed run, which stops the clock as often).
+void BM_ListingPlotClosed(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunStream(state, stream, true, &kNoSink);
+}
+void BM_EditorPlotClosed(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunStream(state, stream, true, &kNoSink);
+}
+void BM_ListingPlotOpen(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  PlotSink sink;
+  RunStream(state, stream, true, &sink, &sink.data);
+}
+void BM_EditorPlotOpen(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  PlotSink sink;
+  RunStream(state, stream, true, &sink, &sink.data);
 }
 // The same without any painting: how the interpreters and cell records alone fare.
 void BM_ListingNoPicture(benchmark::State& state) {
@@ -100,8 +149,12 @@ void BM_ListingThroughRxRing(benchmark::State& state) {
   BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)
 
 QUILLET_DRAIN_BENCHMARK(BM_Listing);
+QUILLET_DRAIN_BENCHMARK(BM_ListingPlotClosed);
+QUILLET_DRAIN_BENCHMARK(BM_ListingPlotOpen);
 QUILLET_DRAIN_BENCHMARK(BM_ListingNoPicture);
 QUILLET_DRAIN_BENCHMARK(BM_Editor);
+QUILLET_DRAIN_BENCHMARK(BM_EditorPlotClosed);
+QUILLET_DRAIN_BENCHMARK(BM_EditorPlotOpen);
 QUILLET_DRAIN_BENCHMARK(BM_Graphics);
 QUILLET_DRAIN_BENCHMARK(BM_ListingThroughRxRing);
 

@@ -167,7 +167,7 @@ std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_
       continue;
     }
     CursorMoved = true;
-    if (InsertMode || logging) {
+    if (InsertMode) {
       // One character at a time, as PutChar does it.
       if (InsertMode && CursorCol < Columns) ShiftLine(CursorCol, Columns, CursorRow, +1);
       RowCells& r = RowAt(CursorRow);
@@ -200,6 +200,10 @@ std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_
     }
     CursorCol += static_cast<int>(q - p);
     LastShownChar = q[-1];
+    if (logging) {
+      sink_->LogRun(std::span<const std::uint8_t>(p, static_cast<std::size_t>(q - p)));
+      logging = sink_->LoggingOn();  // a write error stops logging
+    }
     p = q;
   }
   pending_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace quillet {
 
@@ -26,12 +27,32 @@ void PlotData::SetCapacity(int points) {
   changed_ = true;
 }
 
-void PlotData::Feed(std::uint8_t ch, Stamp now) {
-  if (ch == 10 || ch == 13) {
-    if (pendingLength_ > 0) AddLine(std::string_view(pending_.data(), pendingLength_), now < 0 ? NowMs() : now);
-    pendingLength_ = 0;
-  } else if (pendingLength_ < pending_.size()) {
-    pending_[pendingLength_++] = static_cast<char>(ch);
+PlotData::PlotData()
+    : slotText_(kSlots * kLineLimit), slotLength_(kSlots), slotTime_(kSlots) {
+  SetCapacity(kDefaultPoints);
+}
+
+void PlotData::EndLine() {
+  const std::size_t slot = head_ % kSlots;
+  slotLength_[slot] = static_cast<std::uint16_t>(pendingLength_);
+  slotTime_[slot] = ReceiveTime;
+  pendingLength_ = 0;
+  ++head_;
+  if (head_ - tail_ == kSlots) {  // the next line needs the oldest unread slot
+    ++tail_;
+    ++lost_;
+  }
+}
+
+void PlotData::ReadPending() {
+  if (lost_ > 0 && !Paused) {
+    lines_ += lost_;  // the count of lines read includes them
+    changed_ = true;
+  }
+  lost_ = 0;
+  for (; tail_ < head_; ++tail_) {
+    const std::size_t slot = tail_ % kSlots;
+    AddLine(std::string_view(slotText_.data() + slot * kLineLimit, slotLength_[slot]), slotTime_[slot]);
   }
 }
 
@@ -71,7 +92,8 @@ void PlotData::Clear() {
   first_ = count_ = 0;
   seriesCount_ = 0;
   lines_ = 0;
-  pendingLength_ = 0;
+  tail_ = head_;
+  lost_ = 0;
   changed_ = true;
 }
 

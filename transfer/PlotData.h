@@ -1,11 +1,16 @@
 // The live plot's data: the last N lines that held numbers, each as one row of up to
 // PlotMaxSeries values, with the series' names in the order they first appeared.
-// Widget-free; fed with the shown text a character at a time (PlotFeed) while the
-// plot window is open.  Memory is bounded by the row capacity; a row costs no
-// allocation (only a new series' name does).
+// Widget-free.  The drain only copies the shown text's lines into a fixed set of line
+// slots (Feed, FeedRun); they are read as numbers later, at most once a main tick
+// (ReadPending), so that the receive path pays for a copy and no more.  Memory is
+// bounded by the slots and the row capacity; a row costs no allocation (only a new
+// series' name does).
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,16 +33,34 @@ class PlotData {
   static constexpr int kMinPoints = 10;
   static constexpr int kMaxPoints = 100000;
   static constexpr std::size_t kLineLimit = 512;  // longer lines are cut here
+  static constexpr std::size_t kSlots = 1024;     // lines held between two readings
 
-  PlotData() { SetCapacity(kDefaultPoints); }
+  PlotData();
 
   // Keeps the newest rows that fit.
   void SetCapacity(int points);
   int Capacity() const { return static_cast<int>(rows_.size()); }
 
-  // A character of the shown text (TAB, LF, CR, 32..126); a line end reads the line,
-  // received at `now` (or, when not given, at NowMs()).
-  void Feed(std::uint8_t ch, Stamp now = -1);
+  // When the text now fed was received (the drain sets it once per tick).
+  Stamp ReceiveTime = 0;
+  // A character of the shown text (TAB, LF, CR, 32..126); a line end ends the line.
+  void Feed(std::uint8_t ch) {
+    if (ch == 10 || ch == 13) {
+      if (pendingLength_ > 0) EndLine();
+    } else if (pendingLength_ < kLineLimit) {
+      slotText_[(head_ % kSlots) * kLineLimit + pendingLength_++] = static_cast<char>(ch);
+    }
+  }
+  // A run of shown bytes of 32 and above, without a line end.
+  void FeedRun(std::span<const std::uint8_t> run) {
+    const std::size_t n = std::min(run.size(), kLineLimit - pendingLength_);
+    char* to = slotText_.data() + (head_ % kSlots) * kLineLimit + pendingLength_;
+    // Runs are mostly a word or two between colour changes: a plain loop beats a call.
+    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<char>(run[i]);
+    pendingLength_ += n;
+  }
+  // Reads the lines fed since the last call as numbers.
+  void ReadPending();
   // One line of text; ignored while paused or when it holds no number.
   void AddLine(std::string_view line, Stamp now);
   void Clear();
@@ -59,6 +82,7 @@ class PlotData {
 
  private:
   std::size_t SeriesFor(const PlotValue& v, std::size_t place);  // PlotMaxSeries: no room
+  void EndLine();
 
   std::vector<PlotRow> rows_;
   std::size_t first_ = 0, count_ = 0;
@@ -67,8 +91,13 @@ class PlotData {
   std::uint64_t lines_ = 0;
   Stamp firstTime_ = 0;
   bool changed_ = false;
-  std::array<char, kLineLimit> pending_{};
-  std::size_t pendingLength_ = 0;
+  // Line slots: slot (n % kSlots) holds line n; lines tail_ .. head_-1 wait to be read.
+  std::vector<char> slotText_;
+  std::vector<std::uint16_t> slotLength_;
+  std::vector<Stamp> slotTime_;
+  std::uint64_t head_ = 0, tail_ = 0;
+  std::size_t pendingLength_ = 0;  // of the line being fed, in slot head_
+  std::uint64_t lost_ = 0;         // lines that waited too long (counted, not read)
 };
 
 }  // namespace quillet

@@ -13,6 +13,8 @@ bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == ';';
 bool ReadNumber(std::string_view word, double& out) {
   if (!word.empty() && word.front() == '+') word.remove_prefix(1);
   if (word.empty()) return false;
+  const char c = word.front();  // most words of a text are not numbers: no parse for them
+  if (!(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
   double v = 0;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
   if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) return false;

@@ -48,7 +48,9 @@ TEST(PlotLine, ReadsNumbersNamesSignsAndExponentsAndSkipsJunk) {
 }
 
 void Feed(PlotData& data, const std::string& text, Stamp now) {
-  for (const char c : text) data.Feed(static_cast<std::uint8_t>(c), now);
+  data.ReceiveTime = now;
+  for (const char c : text) data.Feed(static_cast<std::uint8_t>(c));
+  data.ReadPending();
 }
 
 TEST(PlotData, CsvHoldsOneRowPerLineReadWithTheNamesAsHeader) {
