@@ -32,10 +32,14 @@ void PasteWindow::CountEcho(int bytes, Stamp now) {
   }
 }
 
-int PasteWindow::RateCap() const {
+int PasteWindow::RateCap(int baud) const {
+  // Past two start windows only for a device that echoes at a good part of the line's
+  // rate: a slower one holds what a burst brings, and its buffer may be small.
+  const std::int64_t lineRate = baud > 0 ? baud / 10 : 0;
+  if (lineRate == 0 || echoRate_ * kFastEchoDivisor < lineRate) return 2 * kStartWindow;
   const std::int64_t trip = std::max<std::int64_t>(recentTrip_, std::max<std::int64_t>(quickest_, 0) + kKeepUpMs);
   const std::int64_t cap = 3 * echoRate_ / 2 * trip / 1000;
-  return static_cast<int>(std::clamp<std::int64_t>(cap, kStartWindow, kMaxWindow));
+  return static_cast<int>(std::clamp<std::int64_t>(cap, 2 * kStartWindow, kMaxWindow));
 }
 
 void PasteWindow::Sent(std::string_view text, int lineEndBytes, Stamp now, bool paced) {
@@ -84,7 +88,7 @@ void PasteWindow::Settle(Stamp now, int baud) {
   // A line judges the window only when it was sent under it (once a round trip).
   if (l.paced && quickest_ >= 0 && l.endedAt > changedAt_) {
     const int before = window_;
-    window_ = delay <= quickest_ + kKeepUpMs ? std::min(window_ + kWindowStep, RateCap())
+    window_ = delay <= quickest_ + kKeepUpMs ? std::min(window_ + kWindowStep, RateCap(baud))
                                              : std::max(window_ - kWindowStep, kStartWindow);
     if (window_ != before) changedAt_ = now;
   }

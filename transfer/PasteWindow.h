@@ -65,10 +65,12 @@ class PasteWindow {
   int window_ = kStartWindow;
   bool credited_ = false;
   bool lastWasCR_ = false;
-  // Never wider than 1.5 times what the echo's pace fills in a recent round trip: a
-  // device that echoes slowly but with a long delay gets no room to fall behind in.
+  // Never wider than 1.5 times what the echo's pace fills in a recent round trip, and
+  // than two start windows unless the echo comes at a third of the line's rate or more:
+  // a device that echoes slowly gets no room to fall behind in.
   static constexpr std::int64_t kRatePeriodMs = 300;
-  int RateCap() const;
+  static constexpr std::int64_t kFastEchoDivisor = 3;  // a third of the line's byte rate
+  int RateCap(int baud) const;
   void CountEcho(int bytes, Stamp now);
   Stamp echoNow_ = 0;  // the time of the batch being credited
   std::int64_t echoRate_ = 0;  // bytes a second, over the last period

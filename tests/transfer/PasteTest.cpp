@@ -139,16 +139,14 @@ TEST_F(PasteTest, AnEchoingDeviceGetsWhatTheWindowHoldsAndMoreAsTheEchoReturns) 
   Echo("OK\a> ");
   PasteAfterDrain();
   EXPECT_EQ(TakeSent(), "");
-  // The drain shows the echo of the first line: its 21 bytes are free again and go
-  // at once, without waiting for Timer3 (the window stays at 32 until the echo's
-  // pace has been measured).
-  Echo(std::string(20, 'a') + "\r\n");
-  PasteAfterDrain();
-  EXPECT_EQ(TakeSent(), std::string(9, 'a') + "\r" + std::string(11, 'a'));
-  // Letters of the echo that arrive in another case still count.
+  // The drain shows the echo of the first line (letters in another case count too):
+  // it came back at once, so the window widens to 64 (no wider before the echo's pace
+  // is known), and the rest goes without waiting for Timer3.
   Echo(std::string(20, 'A') + "\r\n");
   PasteAfterDrain();
-  EXPECT_EQ(TakeSent(), std::string(9, 'a') + "\r" + std::string(11, 'a'));
+  EXPECT_EQ(TakeSent(), std::string(9, 'a') + "\r" + line.substr(0, 20) + "\r" + line.substr(0, 20) + "\r");
+  EXPECT_EQ(Step(), "");
+  EXPECT_EQ(PastePos, 0);
 }
 
 TEST_F(PasteTest, AnEchoThatStopsIsWaitedForNoLongerThan180ms) {
