@@ -14,16 +14,21 @@
 #include "AppKeyboard.h"
 #include "BellState.h"
 #include "BellThread.h"
+#include "ConnectionEnd.h"
 #include "Diag.h"
 #include "DisplayState.h"
 #include "KeyEvents.h"
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "NoKeyboardPicture.h"
+#include "Options.h"
 #include "Paste.h"
+#include "RawCapture.h"
 #include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "RawSend.h"
+#include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
 #include "SerialState.h"
@@ -42,17 +47,8 @@ void AppReplies::Reply(std::string_view bytes) {
 void AppResetHooks::StopLogging() { LogFile.StopLog(); }
 void AppResetHooks::CancelPaste() { quillet::CancelPaste(); }
 
-bool AppLogSink::LoggingOn() const { return PlotFeed != nullptr || LogFile.LoggingOn(); }
-void AppLogSink::LogChar(std::uint8_t ch) {
-  if (LogFile.LoggingOn()) LogFile.LogChar(ch);
-  if (PlotFeed != nullptr) PlotFeed->Feed(ch);
-}
-void AppLogSink::LogRun(std::span<const std::uint8_t> run) {
-  if (LogFile.LoggingOn())
-    for (const std::uint8_t b : run)
-      if (b <= 0x7E && LogFile.LoggingOn()) LogFile.LogChar(b);
-  if (PlotFeed != nullptr) PlotFeed->FeedRun(run);
-}
+bool AppLogSink::LoggingOn() const { return LogFile.LoggingOn(); }
+void AppLogSink::LogChar(std::uint8_t ch) { LogFile.LogChar(ch); }
 
 // --- Settings ----------------------------------------------------------------------
 
@@ -109,6 +105,10 @@ void LoadPaletteFile(TForm1& form) {
 }
 
 void ShutdownSequence(TForm1& form) {
+  // Logging ends before anything else: a box about the settings below runs an event
+  // loop in which the main tick goes on, and nothing more may reach the log then.
+  LogFile.StopLog();
+  RawCapture.Stop();
   Connected.store(0);
   DiagMode.store(0);
   Settings s;
@@ -125,7 +125,6 @@ void ShutdownSequence(TForm1& form) {
   const std::string path = ConfigPath();
   const SaveResult result = SaveSettings(path, s);
   if (result != SaveResult::Saved) form.ShowMessage(SaveFailureMessage(result, path), false);
-  LogFile.StopLog();
   ClosePort();
 }
 
@@ -136,9 +135,10 @@ void StartWorkerThreads() {
   StartSerialThread();
 }
 
-void StopWorkerThreads() {
-  StopSerialThread();
-  StopBellThread();
+bool StopWorkerThreads() {
+  const bool serialEnded = StopSerialThread();
+  const bool bellEnded = StopBellThread();
+  return serialEnded && bellEnded;
 }
 
 // --- Small pieces the window uses ------------------------------------------------
@@ -184,7 +184,16 @@ void InstallGlue(TForm1& form) {
   form.KeyContext = std::make_unique<AppKeyboard>(form);
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);
+  LoadLinkOptions(form);
   InstallMouse(form);
+  // A paste or a raw send never carries on into the next connection; a lost one may be
+  // waited for.
+  SetConnectionEndHook([] {
+    quillet::CancelPaste();
+    RawFileSend.Cancel();
+    NoteConnectionEnd();
+  });
+  LoadOptions(form);
 }
 
 }  // namespace quillet

@@ -9,7 +9,6 @@
 #include "CharSink.h"
 #include "Clock.h"
 #include "DeviceReplies.h"
-#include "PlotData.h"
 #include "Terminal.h"
 
 namespace quillet {
@@ -32,14 +31,11 @@ class AppResetHooks : public ResetHooks {
   void CancelPaste() override;
 };
 
-// The text layer hands loggable characters to the log file, and to the live plot
-// while its window is open.
+// The text layer hands loggable characters to the log file.
 class AppLogSink : public CharSink {
  public:
   bool LoggingOn() const override;
   void LogChar(std::uint8_t ch) override;
-  void LogRun(std::span<const std::uint8_t> run) override;
-  PlotData* PlotFeed = nullptr;  // set by the main tick while the plot window shows
 };
 
 void LoadStartupSettings(TForm1& form);
@@ -49,9 +45,12 @@ void ShutdownSequence(TForm1& form);
 
 void InstallGlue(TForm1& form);
 void InstallMenu(TForm1& form);
+// The "auto-reconnect" option from the options file, into the link and the menu.
+void LoadLinkOptions(TForm1& form);
 void InstallMouse(TForm1& form);
 void StartWorkerThreads();
-void StopWorkerThreads();
+// Each join waits about a second; false when a thread did not end (stuck in a driver).
+bool StopWorkerThreads();
 
 void SetCursorColour(TForm1& form, QColor colour);
 QPixmap NoKeyboardPixmap();

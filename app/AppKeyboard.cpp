@@ -13,6 +13,7 @@
 #include "Paste.h"
 #include "Port.h"
 #include "PopupMenu.h"
+#include "RawSend.h"
 #include "Rings.h"
 #include "SerialState.h"
 #include "TForm1.h"
@@ -22,7 +23,7 @@ namespace quillet {
 std::int64_t AppKeyboard::Now() { return NowMs(); }
 bool AppKeyboard::Connected() { return quillet::Connected.load() == 2; }
 bool AppKeyboard::PasteRunning() { return PastePos != 0; }
-bool AppKeyboard::TransferRunning() { return quillet::TransferRunning(form_); }
+bool AppKeyboard::TransferRunning() { return quillet::TransferRunning(form_) || RawFileSend.Running(); }
 bool AppKeyboard::MemoVisible() { return form_.Memo1->isVisible(); }
 bool AppKeyboard::DisplayPaused() { return quillet::DisplayPaused.load(); }
 int AppKeyboard::BellVolume() { return quillet::BellVolume.load(); }
@@ -67,6 +68,19 @@ void AppKeyboard::DiscardReceived() { RxDiscard(); }
 void AppKeyboard::ClearGraphics() { form_.ClearGraphicsLayer(); }
 void AppKeyboard::ClearText() { form_.Term.Text.ClearArea(1, 1, 80, 24); }
 void AppKeyboard::ToggleLogging() { LogFile.ToggleLogAppend(); }
+void AppKeyboard::ToggleHexView() { form_.SetHexView(!form_.Term.Hex.On()); }
+
+void AppKeyboard::MoveHistory(HistoryMove move) {
+  HistoryView& v = form_.Term.History;
+  const bool was = v.Shown();
+  switch (move) {
+    case HistoryMove::PageUp: v.PageUp(); break;
+    case HistoryMove::PageDown: v.PageDown(); break;
+    case HistoryMove::Oldest: v.Oldest(); break;
+    case HistoryMove::Live: v.Live(); break;
+  }
+  if (was || v.Shown()) form_.RepaintLayers();
+}
 
 void AppKeyboard::OpenPopupMenuAtPointer() { form_.OpenPopupMenu(QCursor::pos()); }
 void AppKeyboard::PasteFromClipboard() { form_.MenuItem4A1and2Click(false); }

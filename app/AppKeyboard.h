@@ -31,6 +31,8 @@ class AppKeyboard : public KeyboardContext {
   void ClearGraphics() override;
   void ClearText() override;
   void ToggleLogging() override;
+  void ToggleHexView() override;
+  void MoveHistory(HistoryMove move) override;
   void OpenPopupMenuAtPointer() override;
   void PasteFromClipboard() override;
   void TogglePlot() override;

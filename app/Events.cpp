@@ -1,7 +1,10 @@
 // Qt's events translated for the handlers: keys (seen before any child, as key
 // preview), mouse, wheel, the popup menu, and the two slower timers.
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -15,11 +18,13 @@
 #include "Paste.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "RawSend.h"
 #include "Rings.h"
 #include "SerialState.h"
 #include "TForm1.h"
 #include "XModem.h"
 #include "FileDialogs.h"
+#include "Options.h"
 
 namespace quillet {
 
@@ -30,7 +35,7 @@ class AppMouse : public MouseContext {
   explicit AppMouse(TForm1& form) : form_(form) {}
   bool Connected() override { return quillet::Connected.load() == 2; }
   bool PasteRunning() override { return PastePos != 0; }
-  bool TransferRunning() override { return quillet::TransferRunning(form_); }
+  bool TransferRunning() override { return quillet::TransferRunning(form_) || RawFileSend.Running(); }
   bool MemoVisible() override { return form_.Memo1->isVisible(); }
   int MouseMode() override { return form_.Term.Escape.MouseMode; }
   int CursorCol() override { return form_.Term.Text.CursorCol; }
@@ -63,19 +68,25 @@ MouseEvent Translate(TForm1& form, QWidget* source, QMouseEvent* e) {
 
 class AppXModemUi : public XModemUi {
  public:
-  explicit AppXModemUi(TForm1& form) : form_(form) {}
-  std::optional<std::string> ChooseLoadFile() override { return AskFileName(&form_, FileDialog::XModemLoad); }
-  std::optional<std::string> ChooseSaveFile() override { return AskFileName(&form_, FileDialog::XModemSave); }
+  AppXModemUi(TForm1& form, bool binary) : form_(form), binary_(binary) {}
+  std::optional<std::string> ChooseLoadFile() override {
+    return AskFileName(&form_, binary_ ? FileDialog::XModemLoadBinary : FileDialog::XModemLoad);
+  }
+  std::optional<std::string> ChooseSaveFile() override {
+    return AskFileName(&form_, binary_ ? FileDialog::XModemSaveBinary : FileDialog::XModemSave);
+  }
   void ShowLocalText(std::string_view s) override {
     quillet::ShowLocalText(form_.Term.Text, s);
     form_.RepaintLayers();
   }
   void ShowMessage(const std::string& framedText) override { form_.ShowMessage(framedText, false); }
-  bool AbortKeyTyped() override { return form_.Keys->AbortKeyTyped; }
+  // A stop request ends a transfer as Ctrl-C does (and is never cleared by it).
+  bool AbortKeyTyped() override { return form_.Keys->AbortKeyTyped || AppStopRequested.load(); }
   void ClearAbortKey() override { form_.Keys->AbortKeyTyped = false; }
 
  private:
   TForm1& form_;
+  bool binary_;
 };
 
 }  // namespace
@@ -87,6 +98,18 @@ void InstallMouse(TForm1& form) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
+  if (t == QEvent::ScreenChangeInternal && watched == this &&
+      Term.Text.PixelRatio() != DevicePixelRatioCeiling(this)) {
+    // Another screen density: the text is painted again at its device pixels.
+    Term.SetTextCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
+    RepaintLayers();
+    return false;
+  }
+  if (t == QEvent::Hide && (qobject_cast<QDialog*>(watched) || qobject_cast<QMenu*>(watched))) {
+    // Once the box has gone, whatever closed it has finished with the keyboard.
+    QTimer::singleShot(0, this, [this] { TakeKeyboardFocusBack(); });
+    return false;
+  }
   if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || !Keys) return false;
@@ -124,6 +147,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::contextMenuEvent(QContextMenuEvent* e) { OpenPopupMenu(e->globalPos()); }
 
 void TForm1::wheelEvent(QWheelEvent* e) {
+  // While paged back the wheel moves through the scrollback instead of sending keys.
+  if (!Memo1->isVisible() && Term.History.Shown()) {
+    Term.History.Wheel(e->angleDelta().y());
+    RepaintLayers();
+    e->accept();
+    return;
+  }
   bool handled = false;
   Mouse->FormMouseWheel(ShiftStateFromQt(e->modifiers()), e->angleDelta().y(), handled);
   e->setAccepted(handled);
@@ -136,6 +166,7 @@ void InstallMenu(TForm1& form) {
   auto on = [f](QAction* a, auto handler) { QObject::connect(a, &QAction::triggered, f, handler); };
   on(m.MenuItem1A, [f] { f->MenuItem1AClick(true); });
   on(m.MenuItem1B, [f] { f->MenuItem1BClick(); });
+  QObject::connect(m.MenuItem1C, &QAction::triggered, f, [f](bool checked) { f->MenuItem1CClick(checked); });
   on(m.MenuItem2A, [f] { f->MenuItem2AClick(); });
   on(m.MenuItem2B, [f] { f->MenuItem2BClick(); });
   on(m.MenuItem3, [f] { f->MenuItem3Click(); });
@@ -144,6 +175,12 @@ void InstallMenu(TForm1& form) {
   on(m.MenuItem4A1, [f] { f->MenuItem4A1and2Click(false); });
   on(m.MenuItem4A2, [f] { f->MenuItem4A1and2Click(true); });
   on(m.MenuItem4B, [f] { f->MenuItem4BClick(); });
+  on(m.MenuItem4C1A, [f] { f->MenuItem4CMultiClick(false, false); });
+  on(m.MenuItem4C1B, [f] { f->MenuItem4CMultiClick(false, true); });
+  on(m.MenuItem4C2A, [f] { f->MenuItem4CMultiClick(true, false); });
+  on(m.MenuItem4C2B, [f] { f->MenuItem4CMultiClick(true, true); });
+  on(m.MenuItem4C3, [f] { f->MenuItem4C3Click(); });
+  on(m.MenuItem4D, [f] { f->MenuItem4DClick(); });
   on(m.MenuItem5, [f] { f->MenuItem5Click(); });
   on(m.MenuItem8, [f] { f->MenuItem8Click(); });
   on(m.MenuItem11, [f] { f->close(); });
@@ -160,16 +197,33 @@ void InstallMenu(TForm1& form) {
       const int d = f->Popup->DiagModeOf(a);
       if (d >= 0) DiagMode.store(d);
     });
-  for (QAction* a : {m.MenuItem9A, m.MenuItem9B, m.MenuItem9C, m.MenuItem9D})
+  for (QAction* a : {m.MenuItem9A, m.MenuItem9B, m.MenuItem9C, m.MenuItem9D, m.MenuItem9E})
     on(a, [f, a] {
       switch (f->Popup->ClearResetOf(a)) {
         case 0: f->ClearGraphicsLayer(); break;
         case 1: f->Term.Text.ClearArea(1, 1, 80, 24); break;
         case 2: RxDiscard(); break;
         case 3: f->Term.TerminalReset(false); break;
+        case 4: f->ClearHistory(); break;
         default: break;
       }
     });
+  on(m.MenuItem10D, [f] { f->SetHexView(!f->Term.Hex.On()); });
+  on(m.MenuItem2C2, [f] { f->ToggleRawCapture(); });
+  // The options of the options file, saved as soon as one changes.
+  auto option = [f](QAction* a, auto apply) {
+    QObject::connect(a, &QAction::triggered, f, [f, a, apply] {
+      apply(a->isChecked());
+      SaveOptions(*f);
+    });
+  };
+  option(m.MenuItem2C1, [](bool on) { LogFile.Timestamps = on; });
+  option(m.MenuItem13A, [f](bool on) { f->Term.Text.LfAlsoReturns = on; });
+  option(m.MenuItem13G, [f](bool on) { f->Keys->Line.LocalEcho = on; });
+  for (QAction* a : m.EnterGroup->actions())
+    option(a, [f, a](bool) { f->Keys->Line.Enter = static_cast<EnterSends>(f->Popup->EnterOf(a)); });
+  for (QAction* a : m.BackspaceGroup->actions())
+    option(a, [f, a](bool) { f->Keys->Line.BackspaceSendsDel = f->Popup->BackspaceOf(a) == 1; });
   // The settings file restores the two radio groups.
   m.CheckFontColour(SwapBlackWhite ? 8 : form.Term.Text.DefaultForeground);
   m.CheckDimMode(form.Term.Text.DimMode);
@@ -186,10 +240,12 @@ void InstallMenu(TForm1& form) {
 void TForm1::Timer3Timer() {
   if (Term.XModemStartRequest) {
     Timer3->stop();  // no paste step and no second transfer inside this one
-    AppXModemUi ui(*this);
-    RunXModemTransfer(Term.XModemStartRequest, Term.XModemLoadActive, Term.XModemSaveActive, ui);
+    const XModemMode mode = ManualXModem;
+    ManualXModem = {};
+    AppXModemUi ui(*this, mode.binary);
+    RunXModemTransfer(Term.XModemStartRequest, Term.XModemLoadActive, Term.XModemSaveActive, ui, mode);
     RepaintLayers();
-    if (CloseAfterTransfer) {
+    if (CloseAfterTransfer || AppStopRequested.load()) {
       close();
       return;
     }
@@ -201,6 +257,8 @@ void TForm1::Timer3Timer() {
 }
 
 void TForm1::Timer4Timer() {
+  // The reconnect watch first: a loss it waits for shows no box.
+  HandleLinkEvent(ReconnectStep(!TransferRunning(*this)));
   NoticeTimerStep([this](const std::string& text) { ShowMessage(text, true); });
 }
 

@@ -3,12 +3,16 @@
 #include <QGuiApplication>
 
 #include "AppGlue.h"
+#include "BellState.h"
+#include "ConnectionEnd.h"
 #include "DisplayState.h"
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "Paste.h"
 #include "PlotWindow.h"
+#include "RawCapture.h"
 #include "Port.h"
+#include "RawSend.h"
 #include "Rings.h"
 #include "RunStats.h"
 #include "SerialState.h"
@@ -49,6 +53,8 @@ void TForm1::Timer1Timer() {
   if (ElapsedMs(LastIdleTime) > 100 && TickToggle) return;
   // 2
   const Stamp TickStart = NowMs();
+  // A connection the serial thread ended by itself: its unsent bytes and paste go.
+  ServiceConnectionEnd();
   // 3: fade-in.
   if (FadeInActive) {
     if (FadeInDelay < 0) {
@@ -68,7 +74,7 @@ void TForm1::Timer1Timer() {
   TextLayer& text = Term.Text;
   const int BlinkPhase = static_cast<int>((static_cast<std::uint64_t>(TickStart) / 250) % 4);
   if (BlinkPhase != LastBlinkPhase || text.CursorMoved) {
-    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0);
+    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0 && !ShowingHistory);
     text.CursorMoved = false;
     LastBlinkPhase = BlinkPhase;
     const bool busy = SerialStalled || Term.XModemLoadActive || Term.XModemSaveActive;
@@ -109,15 +115,19 @@ void TForm1::Timer1Timer() {
   if (percent >= 99) text.RxBacklogHigh = true;
   if (percent < 95) text.RxBacklogHigh = false;
   if (SetCaption(Label4, UsageText(percent))) SetLabelBackground(Label4, UsageColour(percent));
-  // 12: paste bytes left.
-  if (SetCaption(Label7, PasteLeftText(PastePos != 0, std::int64_t{PasteLen} - PastePos + 1)))
+  // 12: paste bytes left, or those of a raw send (which moves on here, paced by the
+  // line; Ctrl-C cancels it).
+  RawFileSend.Step(connected == 2, AppStopRequested.load() || Keys->AbortKeyTyped);
+  const bool rawSending = RawFileSend.Running();
+  const std::int64_t left = rawSending ? static_cast<std::int64_t>(RawFileSend.Left()) : std::int64_t{PasteLen} - PastePos + 1;
+  if (SetCaption(Label7, PasteLeftText(PastePos != 0 || rawSending, left)))
     SetLabelBackground(Label7, ElapsedMs(LastEscSeqTime.load()) > 500 ? Green : Cyan);
   // 13: modem lines.
   if (connected != 2) {
     SetCaption(Label8, "## lamp test ##");
   } else {
-    int bits = 0;
-    SetCaption(Label8, QueryModemLines(bits) ? ModemLinesText(bits) : "--- --- --- ---");
+    int bits = 0, known = 0;
+    SetCaption(Label8, QueryModemLines(bits, known) ? ModemLinesText(bits, known) : "--- --- --- ---");
   }
   // 14: which status fields show.
   const bool lamp = Keys->LampTest;
@@ -126,9 +136,13 @@ void TForm1::Timer1Timer() {
   SetShown(Label3, connected != 0 || SerialStalled || lamp);
   SetShown(Label4, connected != 0 || lamp);
   SetShown(Label5, connected != 0 || lamp);
-  SetShown(Label8, connected != 0 || lamp);
+  // The scrollback's marker takes the modem lines' place while paged back.
+  SetShown(Label8, (connected != 0 || lamp) && !ShowingHistory);
+  if (ShowingHistory) SetCaption(Label11, "history -" + std::to_string(Term.History.LinesBack()));
+  SetShown(Label11, ShowingHistory);
   SetShown(Label6, LogFile.LoggingOn() || lamp);
-  SetShown(Label7, PastePos != 0 || lamp);
+  SetShown(Label7, PastePos != 0 || rawSending || lamp);
+  ShowLinkWait();
   // 15: the bell volume pop-up.
   if (Panel2Tag != 0) {
     Panel2Tag = std::max(Panel2Tag - 15, 0);
@@ -136,6 +150,14 @@ void TForm1::Timer1Timer() {
       Panel2->hide();
       Panel2->move(0, 0);
     }
+  }
+  // The visual bell: a bell that could not sound flashes the frame for 150 ms.
+  if (VisualBellPending.exchange(false)) {
+    FrameFlashLeft = 150;
+    Shape1->SetFlash(true);
+  } else if (FrameFlashLeft > 0) {
+    FrameFlashLeft = std::max(FrameFlashLeft - 15, 0);
+    if (FrameFlashLeft == 0) Shape1->SetFlash(false);
   }
   // 16: the no-keyboard picture while another window has the focus.
   if (AppActive && !DialogOpen) {
@@ -155,27 +177,20 @@ void TForm1::Timer1Timer() {
   // 18: roll-up, one row per tick while keys keep coming.
   if (Keys->RollUpActive) {
     if (text.CursorRow > 1) {
-      text.ScrollArea(1, 1, 80, 24, +1);
+      text.ScrollUp(1, 24);
       text.CursorRow -= 1;
       text.CursorMoved = true;
     }
     Keys->RollUpActive = text.CursorRow > 1 && ElapsedMs(Keys->LastKeyTime) < 1000;
   }
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
-  // 19: the drain (escape -> graphics -> text), at most 30 ms after TickStart; the
-  // shown text goes to the live plot only while its window shows.
+  // 19-20: the drain (escape -> graphics -> text), at most 30 ms after TickStart, and
+  // the cursor block.  The shown text goes to the live plot only while its window
+  // shows; the plot reads its lines and repaints at most once a tick.
   const bool plotShown = Plot != nullptr && Plot->isVisible();
-  LogSink->PlotFeed = plotShown ? &PlotRows : nullptr;
-  PlotRows.ReceiveTime = TickStart;
-  Term.Drain(TickStart);
-  if (plotShown) Plot->Refresh();  // the lines read and at most one repaint a tick
-  // The echo that just came in may make room for more of a paste.
-  if (!Term.XModemStartRequest) PasteAfterDrain();
-  RepaintLayers();
-  // 20: the cursor block; a pending wrap shows on column 80.
-  const int row = std::clamp(text.CursorRow, 1, 24), col = std::clamp(text.CursorCol, 1, 80);
-  const QPoint at((col - 1) * CellWidth, (row - 1) * CellHeight);
-  if (VTcursor->pos() != at) VTcursor->move(at);
+  Term.Text.SetShownTap(plotShown ? &PlotRows : nullptr);
+  DrainAndShow(TickStart);
+  if (plotShown) Plot->Refresh();
 }
 
 }  // namespace quillet

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace quillet {
 
@@ -17,13 +18,21 @@ void LayerImage::paintEvent(QPaintEvent* event) {
   // Qt hands a large image copy to its thread pool, and waking those threads costs
   // more than the copy itself: copy in bands below that size instead.
   constexpr int kBandPixels = 65535;
+  // A picture finer than the window's pixels (its device pixel ratio) is copied from
+  // the matching larger rectangle; a coarser one is enlarged without smoothing.
+  const int ratio = std::max(1, static_cast<int>(picture_->devicePixelRatio()));
+  const QRect shown(0, 0, picture_->width() / ratio, picture_->height() / ratio);
   for (const QRect& dirty : event->region()) {
-    const QRect r = dirty & picture_->rect();
+    const QRect r = dirty & shown;
     if (r.isEmpty()) continue;
-    const int band = std::max(1, kBandPixels / r.width());
+    const int band = std::max(1, kBandPixels / (r.width() * ratio * ratio));
     for (int y = r.top(); y <= r.bottom(); y += band) {
       const QRect part(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y));
-      p.drawImage(part.topLeft(), *picture_, part);
+      if (ratio == 1)
+        p.drawImage(part.topLeft(), *picture_, part);
+      else
+        p.drawImage(QRectF(part), *picture_,
+                    QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
     }
   }
 }
@@ -39,22 +48,42 @@ void FrameShape::SetPenColour(QColor colour) {
   update();
 }
 
+void FrameShape::SetFlash(bool on) {
+  if (on == flash_) return;
+  flash_ = on;
+  update();
+}
+
+QColor FrameShape::ShownColour() const {
+  if (!flash_) return pen_;
+  return pen_.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 void FrameShape::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QPen pen(pen_);
+  QPen pen(ShownColour());
   pen.setWidth(3);
   pen.setJoinStyle(Qt::MiterJoin);
   p.setPen(pen);
   p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
 }
 
+int DevicePixelRatioCeiling(const QWidget* widget) {
+  // 1.25 and 1.5 round up: the glyphs are made finer than needed, never coarser.
+  return std::max(1, static_cast<int>(std::ceil(widget->devicePixelRatioF() - 0.001)));
+}
+
 void StatusLabel::RenderGlyphs() {
   glyphFont_ = font();
   glyphColour_ = palette().color(QPalette::WindowText);
+  glyphRatio_ = DevicePixelRatioCeiling(this);
   const QFontMetrics fm(glyphFont_);
   advance_ = fm.horizontalAdvance(QLatin1Char('#'));
   for (int c = 32; c < 127; ++c) {
-    QImage g(std::max(advance_, 1), std::max(fm.height(), 1), QImage::Format_ARGB32_Premultiplied);
+    // Rendered at device pixels, laid out in the label's own.
+    QImage g(std::max(advance_, 1) * glyphRatio_, std::max(fm.height(), 1) * glyphRatio_,
+             QImage::Format_ARGB32_Premultiplied);
+    g.setDevicePixelRatio(glyphRatio_);
     g.fill(Qt::transparent);
     QPainter p(&g);
     p.setFont(glyphFont_);
@@ -72,10 +101,11 @@ void StatusLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     return;
   }
-  if (advance_ == 0 || glyphFont_ != font() || glyphColour_ != palette().color(QPalette::WindowText))
+  if (advance_ == 0 || glyphFont_ != font() || glyphColour_ != palette().color(QPalette::WindowText) ||
+      glyphRatio_ != DevicePixelRatioCeiling(this))
     RenderGlyphs();
   QPainter p(this);
-  const int h = glyphs_[32].height();
+  const int h = glyphs_[32].height() / glyphRatio_;
   int x = (width() - advance_ * static_cast<int>(t.size())) / 2;
   const int y = (height() - h) / 2;
   for (QChar ch : t) {

@@ -34,12 +34,17 @@ class FrameShape : public QWidget {
  public:
   FrameShape(QWidget* parent, const char* name);
   void SetPenColour(QColor colour);
+  // The visual bell: the frame drawn in a colour far from its own while set.
+  void SetFlash(bool on);
+  bool Flashing() const { return flash_; }
+  QColor ShownColour() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QColor pen_{Qt::black};
+  bool flash_ = false;
 };
 
 // Panel1 and VTcursor hand their mouse events to the window.
@@ -105,8 +110,13 @@ class StatusLabel : public QLabel {
   std::array<QImage, 128> glyphs_;  // printable ASCII in the label's font and colour
   QFont glyphFont_;
   QColor glyphColour_;
+  int glyphRatio_ = 1;  // device pixels per label pixel the glyphs were made for
   int advance_ = 0;
 };
+
+// The screen's device pixel ratio rounded up (2 for 1.25, 1.5 and 2): text pictures
+// are painted at that many pixels per window pixel.
+int DevicePixelRatioCeiling(const QWidget* widget);
 
 // Background colour of a label; an invalid colour means "no colour of its own".
 void SetLabelBackground(QLabel* label, QColor colour);

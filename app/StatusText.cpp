@@ -41,12 +41,20 @@ std::string PasteLeftText(bool pasting, std::int64_t remaining) {
   return s;
 }
 
-std::string ModemLinesText(int bits) {
+std::string ModemLinesText(int bits) { return ModemLinesText(bits, TIOCM_DTR | TIOCM_RTS | TIOCM_CTS | TIOCM_DSR); }
+
+std::string ModemLinesText(int bits, int known) {
+  struct Line {
+    int bit;
+    const char *on, *off;
+  };
+  static constexpr Line Lines[] = {{TIOCM_DTR, "DTR", "dtr"}, {TIOCM_RTS, "RTS", "rts"},
+                                   {TIOCM_CTS, "CTS", "cts"}, {TIOCM_DSR, "DSR", "dsr"}};
   std::string s;
-  s += (bits & TIOCM_DTR) ? "DTR " : "dtr ";
-  s += (bits & TIOCM_RTS) ? "RTS " : "rts ";
-  s += (bits & TIOCM_CTS) ? "CTS " : "cts ";
-  s += (bits & TIOCM_DSR) ? "DSR" : "dsr";
+  for (const Line& l : Lines) {
+    if (!s.empty()) s += ' ';
+    s += !(known & l.bit) ? "---" : (bits & l.bit) ? l.on : l.off;
+  }
   return s;
 }
 

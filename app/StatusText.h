@@ -13,7 +13,8 @@ std::string CursorStatusText(int lastShownChar, int row, int col, int lastKeyCod
 std::string UsageText(int percent);
 // Paste bytes left: "[000123]" while pasting, "000000" otherwise.
 std::string PasteLeftText(bool pasting, std::int64_t remaining);
-// Modem lines "DTR rts cts DSR" from the TIOCMGET bits.
+// Modem lines "DTR rts cts DSR" from the TIOCMGET bits; a line not in known shows "---".
 std::string ModemLinesText(int bits);
+std::string ModemLinesText(int bits, int known);
 
 }  // namespace quillet

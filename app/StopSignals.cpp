@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "SerialState.h"
+
 namespace quillet {
 
 namespace {
@@ -13,11 +15,15 @@ namespace {
 int SignalPipe[2] = {-1, -1};
 
 void OnStopSignal(int) {
+  AppStopRequested.store(true);
+  StopBySignal.store(true);
   const char c = 1;
   [[maybe_unused]] ssize_t n = write(SignalPipe[1], &c, 1);
 }
 
 }  // namespace
+
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void CloseOnStopSignals(QWidget* window) {
   if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;

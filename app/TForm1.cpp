@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QThread>
 #include <bitset>
+#include <cstdio>
+#include <cstdlib>
 
 #include "AppGlue.h"
 #include "AppKeyboard.h"
@@ -52,6 +54,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int le
 }  // namespace
 
 TForm1::TForm1() : Replies(std::make_unique<AppReplies>()), Term(Replies.get()) {
+  AppStopRequested.store(false);  // a new window has not been asked to close
   setObjectName("Form1");
   setWindowTitle("Form1");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -77,6 +80,11 @@ void TForm1::BuildComponents() {
   Label6 = MakeLabel(this, "Label6", "logging", 382, 65);
   Label7 = MakeLabel(this, "Label7", "[000000]", 454, 65, " size of paste buffer ");
   Label8 = MakeLabel(this, "Label8", "dtr rts cts dsr", 532, 105);
+  Label10 = MakeLabel(this, "Label10", "", 173, 205, " the port is waited for; Ctrl+Space or DISCONNECT stops ");
+  SetLabelBackground(Label10, QColor(0xFF, 0xFF, 0x00));
+  Label10->hide();
+  Label11 = MakeLabel(this, "Label11", "history -0", 532, 105, " lines above the live screen; Shift+End returns ");
+  Label11->hide();
   SetLabelBackground(Label4, QColor(0x80, 0x80, 0x80));
   Bevel1 = new QWidget(this);
   Bevel1->setObjectName("Bevel1");
@@ -96,11 +104,8 @@ void TForm1::BuildComponents() {
   Image3 = new QLabel(Panel1);
   Image3->setObjectName("Image3");
   Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
-  Memo1 = new QPlainTextEdit(Panel1);
+  Memo1 = new SelectCopyView(Panel1);
   Memo1->setObjectName("Memo1");
-  Memo1->setReadOnly(true);
-  Memo1->setFrameShape(QFrame::NoFrame);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setToolTip(QStringLiteral(" Select the text you want to copy using the mouse, \n then press control-C to copy it to the clipboard. \n When finished, press ENTER to exit this view. "));
   Memo1->resize(94, 90);
   VTcursor = new CursorLabel(Panel1, "VTcursor", &MouseRouting);
@@ -132,6 +137,14 @@ void TForm1::BuildComponents() {
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
   connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+  Timer5 = new QTimer(this);
+  Timer5->setObjectName("Timer5");
+  Timer5->setInterval(100);
+  connect(Timer5, &QTimer::timeout, this, [this] { Timer5Timer(); });
+  WatchReceivedBytes();
+  StopSweep = new QTimer(this);
+  StopSweep->setInterval(20);
+  connect(StopSweep, &QTimer::timeout, this, [this] { StopSweepStep(); });
 }
 
 void TForm1::FormCreate() {
@@ -153,14 +166,17 @@ void TForm1::FormCreate() {
   // 7-8: status line.
   const int statusHeight = QFontMetrics(Label1->font()).height();
   Bevel1->setGeometry(0, 0, 644, statusHeight + 4);
-  for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8}) {
+  for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label11}) {
     l->move(l->x() + 2, l->y() + 2);
     l->resize(l->width(), QFontMetrics(l->font()).height());
   }
+  Label10->move(Label10->x() + 2, Label10->y() + 2);
+  Label10->resize(Label10->width(), QFontMetrics(Label10->font()).height());
   // 14: colours of the lamps and the cursor.
   SetLabelBackground(Label5, QColor(0x00, 0xFF, 0x00));
   SetLabelBackground(Label6, QColor(0xFF, 0xFF, 0x00));
   SetLabelBackground(Label7, QColor(0x00, 0xFF, 0xFF));
+  SetLabelBackground(Label11, QColor(0xFF, 0xFF, 0x00));
   SetCursorColour(*this, QColor(0xFF, 0x00, 0x00));
   Label9->setFont(MonospacePixels(16, true));
   Label9->adjustSize();
@@ -230,10 +246,10 @@ void TForm1::LayOutTerminalArea() {
   Shape1->setGeometry(0, Label1->height() + 4, w + 4, h + 4);
   Shape1->SetPenColour(QColor::fromRgb(ToQRgb(Palette[0])));
   Panel1->setGeometry(Shape1->x() + 2, Shape1->y() + 2, w, h);
-  Term.SetCell(ScreenFont, CellWidth, CellHeight);
+  Term.SetCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
   Image1->setGeometry(0, 0, w, h);
   Image2->setGeometry(0, 0, w, h);
-  Image1->SetPicture(&Term.Text.Picture());
+  Image1->SetPicture(ShowingHistory ? &Term.History.Picture() : &Term.Text.Picture());
   Image2->SetPicture(&Term.Graphics.Picture());
   Image3->move(Image3->isVisible() ? w - Image3->width() : 0, 0);
   const QSize client(Shape1->width(), Shape1->y() + Shape1->height());
@@ -241,9 +257,21 @@ void TForm1::LayOutTerminalArea() {
 }
 
 void TForm1::RepaintLayers() {
-  // Only the rows of the text picture that changed are repainted.
+  // While paged back Image1 shows the scrollback view's picture instead of the live
+  // one; the live picture is still brought up to date (and its rows taken) each time.
+  const bool history = Term.History.Shown();
   std::bitset<TextLayer::Rows> rows;
-  if (Term.Text.TakeDirtyRows(rows)) {
+  bool changed = Term.Text.TakeDirtyRows(rows);
+  if (history != ShowingHistory) {
+    ShowingHistory = history;
+    Image1->SetPicture(history ? &Term.History.Picture() : &Term.Text.Picture());
+    Image1->update();
+    Image2->setVisible(GraphicsShown());  // it belongs to the live screen
+    if (history) VTcursor->hide();
+    changed = false;
+  }
+  if (history) changed = Term.History.TakeDirtyRows(rows);
+  if (changed) {
     const int w = Image1->width();
     for (int r = 0; r < TextLayer::Rows;) {
       if (!rows[r]) {
@@ -257,9 +285,22 @@ void TForm1::RepaintLayers() {
     }
   }
   if (Term.Graphics.TakeChanged()) {
-    Image2->setVisible(Term.Graphics.Visible());
-    if (Term.Graphics.Visible()) Image2->update();
+    Image2->setVisible(GraphicsShown());
+    if (Image2->isVisible()) Image2->update();
   }
+}
+
+bool TForm1::GraphicsShown() { return Term.Graphics.Visible() && !Term.History.Shown() && !Term.Hex.On(); }
+
+void TForm1::SetHexView(bool on) {
+  if (on == Term.Hex.On()) return;
+  if (on) {
+    Term.Hex.Start();
+  } else {
+    Term.Hex.Stop();
+  }
+  Image2->setVisible(GraphicsShown());
+  RepaintLayers();
 }
 
 void TForm1::ApplicationPropertiesActivate() {
@@ -273,9 +314,14 @@ void TForm1::ApplicationPropertiesActivate() {
     SetPasteStamps(now);
     Keys->LastKeyTime = now;
     LastIdleTime = now;
+    // The first activation comes from the loop the window lives in (the program's
+    // main loop); deeper loops are modal boxes and the like.
+    TopLoopLevel = QThread::currentThread()->loopLevel();
     Timer1->start();
     Timer3->start();
     Timer4->start();
+    Timer5->start();
+    ConnectAtStart();
   }
   AppActive = true;
 }
@@ -283,6 +329,19 @@ void TForm1::ApplicationPropertiesActivate() {
 void TForm1::ApplicationPropertiesDeactivate() {
   AppActive = false;
   ShiftHeld = false;  // its release goes to another window
+  if (Keys) Keys->ForgetPresses();
+}
+
+void TForm1::TakeKeyboardFocusBack() {
+  // Another box may already be up (a menu command that opens a dialog); it keeps the
+  // keyboard, and its own closing brings us back here.
+  if (Destroyed || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    return;
+  activateWindow();
+  if (Memo1->isVisible())
+    Memo1->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ApplicationPropertiesIdle() { LastIdleTime = NowMs(); }
@@ -306,18 +365,6 @@ void TForm1::ShowMessage(const std::string& framedText, bool warning) {
   box.exec();
 }
 
-void TForm1::closeEvent(QCloseEvent* e) {
-  // A transfer waits inside its own event processing: let it end first.
-  if (TransferRunning(*this)) {
-    CloseAfterTransfer = true;
-    Keys->AbortKeyTyped = true;
-    e->ignore();
-    return;
-  }
-  FormDestroy();
-  e->accept();
-}
-
 void TForm1::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
@@ -325,19 +372,35 @@ void TForm1::FormDestroy() {
   Timer3->stop();
   Timer4->stop();
   if (Plot != nullptr) Plot->close();  // the program ends with its main window
+  Timer5->stop();
+  StopReconnectWait();
   WriteRunStats(Term.Text);
   ShutdownSequence(*this);
+  // The window goes away: what the closed port left in RxRing is not drawn any more,
+  // so the fade-out's ticks have nothing to paint.
+  RxDiscard();
   FadeOut();
   QThread::msleep(100);
-  StopWorkerThreads();
+  StopSweep->stop();
+  if (!StopWorkerThreads()) {
+    // A thread stuck in a driver call never ends: the settings are saved and the log is
+    // closed, so leave without waiting for it.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 }
 
 void TForm1::FadeOut() {
+  // 22 steps of 15 ms from full opacity; on a loaded machine each step may take much
+  // longer, so the whole fade is cut short after its time limit.
+  constexpr std::int64_t kFadeOutLimitMs = 500;
+  const Stamp start = NowMs();
   int alpha = Opacity;
   while (alpha > 0) {
     const Stamp t0 = NowMs();
-    alpha = std::max(alpha - 12, 0);
+    alpha = ElapsedMs(start) > kFadeOutLimitMs ? 0 : std::max(alpha - 12, 0);
     SetOpacity(alpha);
+    if (alpha == 0) break;
     do {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
     } while (ElapsedMs(t0) <= 15);

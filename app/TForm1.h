@@ -3,7 +3,6 @@
 #pragma once
 #include <QFont>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -11,8 +10,11 @@
 
 #include "Clock.h"
 #include "PlotData.h"
+#include "Reconnect.h"
 #include "ScreenWidgets.h"
+#include "SelectCopyView.h"
 #include "Terminal.h"
+#include "XModem.h"
 
 namespace quillet {
 
@@ -31,6 +33,7 @@ class TForm1 : public QWidget {
 
   // Components, with their form names.
   QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
+  QLabel* Label11;  // "history -N" in Label8's place while the scrollback is shown
   QWidget* Bevel1;
   FrameShape* Shape1;
   TerminalPanel* Panel1;
@@ -38,10 +41,12 @@ class TForm1 : public QWidget {
   LayerImage* Image2;  // graphics layer, black transparent
   QLabel* Image3;      // no-keyboard picture
   CursorLabel* VTcursor;
-  QPlainTextEdit* Memo1;
+  SelectCopyView* Memo1;
   QWidget* Panel2;
   QLabel* Label9;
+  QLabel* Label10;  // "waiting for PORT" while the link waits for its device
   QTimer *Timer1, *Timer3, *Timer4;
+  QTimer* Timer5;   // the reconnect watch, every 100 ms
   PopupMenu1* Popup = nullptr;
 
   std::unique_ptr<AppReplies> Replies;
@@ -66,7 +71,9 @@ class TForm1 : public QWidget {
   // name to every window caption, so it is kept here.
   QString ApplicationTitle;
   bool ShownBusyPointer = false;
+  bool ShowingHistory = false;  // Image1 shows the scrollback view's picture
   int Panel2Tag = 0;  // ms the bell volume pop-up stays
+  int FrameFlashLeft = 0;  // ms the visual bell keeps the frame flashed
 
   // Application hooks.
   bool AppActive = false;
@@ -75,11 +82,29 @@ class TForm1 : public QWidget {
   bool ShiftHeld = false;
   std::unordered_map<int, Qt::KeyboardModifiers> PressModifiers;  // per key held down
   bool CloseAfterTransfer = false;
+  XModemMode ManualXModem;  // how the pending transfer starts (manual: from the menu)
   bool Destroyed = false;
+  // Stop request: every 20 ms cancels modal dialogs and retries the close until the
+  // nested loops have unwound.  TopLoopLevel is the event-loop depth the window runs in.
+  QTimer* StopSweep = nullptr;
+  int TopLoopLevel = 1;
+  // Early drains (EarlyDrain.cpp).
+  QTimer* EarlyDrainTimer = nullptr;
+  Stamp LastDrainTime = 0;
+  std::size_t LastDrainBytes = 0;
 
   void Timer1Timer();
   void Timer3Timer();
   void Timer4Timer();
+  void Timer5Timer();
+
+  // The port of the command line: saved as the last port now, opened (or waited for)
+  // at the first activation.
+  void SetStartPort(const std::string& port, int baud, const std::string& frame);
+  void ConnectAtStart();
+  void HandleLinkEvent(LinkEvent event);
+  void ShowLinkWait();  // the main tick's status field of the wait
+  std::string StartPort;
 
   void ApplicationPropertiesActivate();
   void ApplicationPropertiesDeactivate();
@@ -92,15 +117,24 @@ class TForm1 : public QWidget {
   void OpenPopupMenu(QPoint globalPos);
   void MenuItem1AClick(bool fromMenu);  // CONNECT
   void MenuItem1BClick();               // DISCONNECT
+  void MenuItem1CClick(bool on);        // auto-reconnect
   void MenuItem2AClick();               // LOG to file
   void MenuItem2BClick();               // STOP logging
   void MenuItem3Click();                // select/copy text
   void CloseSelectView();
   void MenuItem4A1and2Click(bool fromFile);
   void MenuItem4BClick();               // CANCEL paste
+  void MenuItem4CMultiClick(bool load, bool binary);  // transfer: XModem by hand
+  void MenuItem4C3Click();              // send raw file
+  void MenuItem4DClick();               // CANCEL raw send
   void MenuItem5Click();                // screen font
   void MenuItem8Click();                // palette editor
   void ClearGraphicsLayer();
+  void ClearHistory();
+  // The hex view (Alt+H, the diagnostics menu): the graphics layer hides meanwhile.
+  void SetHexView(bool on);
+  // "raw capture": asks for the file and starts, or stops a running capture.
+  void ToggleRawCapture();
   void ShowBellPanel(const std::string& caption, int ms);
   void SetScreenFont(const QFont& font);
   void SetOpacity(int alpha);  // 0..255
@@ -115,6 +149,13 @@ class TForm1 : public QWidget {
   std::unique_ptr<PlotWindow> Plot;
   std::string StatusNote;
   Stamp StatusNoteUntil = 0;
+  bool GraphicsShown();  // the graphics layer shows: not while paged back or in the hex view
+  // The drain and the repaint of the main tick, also run early when bytes arrive.
+  void DrainAndShow(Stamp drainStart);
+  void ReceivedBytesArrived();
+  // After a box, dialog or menu closed: the main window takes the keyboard back itself
+  // (without a window manager nobody else gives it back).
+  void TakeKeyboardFocusBack();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -126,7 +167,13 @@ class TForm1 : public QWidget {
   void FormCreate();
   void FormDestroy();
   void BuildComponents();
+  void WatchReceivedBytes();
   void FadeOut();
+  // The close asked for: the shared stop flag, the paste and the dialogs.  True when the
+  // window can go at once; false while a nested loop still has to unwind.
+  bool BeginStop();
+  void StopSweepStep();
+  bool InsideNestedLoop() const;
  public:
   MouseHandlers MouseRouting;  // Panel1 and VTcursor hand their mouse events here
 };

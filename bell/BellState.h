@@ -7,6 +7,9 @@ namespace quillet {
 
 inline std::atomic<std::uint8_t> BellCount{0};   // bells not yet sounded, at most 16
 inline std::atomic<std::uint8_t> BellVolume{50}; // 0..100, 0 silent
+// Raised by the bell thread when a bell could not be sounded (no sound device); the
+// user interface flashes the window's frame for it and lowers it.
+inline std::atomic<bool> VisualBellPending{false};
 
 // Adds one pending bell unless 16 are already waiting (compare-and-swap loop).
 inline void BellCountAddOne() {

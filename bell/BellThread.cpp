@@ -1,7 +1,10 @@
 #include "BellThread.h"
 
+#include <alsa/asoundlib.h>
 #include <pthread.h>
 #include <time.h>
+
+#include <cstdio>
 
 #include "BellState.h"
 #include "PlayTone.h"
@@ -33,11 +36,25 @@ void SleepMs(long ms) {
   }
 }
 
+// A bell that could not sound is shown instead; the first time, the user is told why
+// on standard error (one line, in place of ALSA's own messages).
+void BellNotSounded(int alsaError) {
+  static bool told = false;
+  if (!told) {
+    told = true;
+    std::fprintf(stderr, "quillet: no sound device for the bell (ALSA \"default\": %s); BEL flashes the window frame\n",
+                 snd_strerror(alsaError));
+  }
+  VisualBellPending.store(true);
+}
+
 TCheckThread* Running = nullptr;
 pthread_t RunningHandle;
+std::atomic<bool> BodyEnded{false};
 
 void* ThreadBody(void* self) {
   static_cast<TCheckThread*>(self)->Execute();
+  BodyEnded.store(true);
   return nullptr;
 }
 
@@ -48,7 +65,9 @@ void TCheckThread::Execute() {
     ClampBellCount();
     if (BellCount.load() > 0) {
       const std::uint8_t volume = BellVolume.load();
-      if (volume != 0) PlayTone(kBellFrequency, kBellDuration, volume, true);
+      int alsaError = 0;
+      if (volume != 0 && !PlayTone(kBellFrequency, kBellDuration, volume, true, &alsaError))
+        BellNotSounded(alsaError);
       TakeOneBell();
       continue;  // next bell at once
     }
@@ -59,6 +78,7 @@ void TCheckThread::Execute() {
 void StartBellThread() {
   if (Running) return;
   auto* thread = new TCheckThread;
+  BodyEnded.store(false);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 4 * 1024 * 1024);
@@ -70,12 +90,19 @@ void StartBellThread() {
   pthread_attr_destroy(&attr);
 }
 
-void StopBellThread() {
-  if (!Running) return;
+bool StopBellThread(int limitMs) {
+  if (!Running) return true;
   Running->RequestStop();
+  // A sound device that never takes the tone must not hold the shutdown: after the
+  // limit the thread is left to the end of the process, with its object.
+  for (int waited = 0; !BodyEnded.load(); waited += 5) {
+    if (waited > limitMs) return false;
+    SleepMs(5);
+  }
   pthread_join(RunningHandle, nullptr);
   delete Running;
   Running = nullptr;
+  return true;
 }
 
 }  // namespace quillet

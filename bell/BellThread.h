@@ -17,7 +17,8 @@ class TCheckThread {
 
 // Starts the bell thread (4 MiB stack) unless it is already running.
 void StartBellThread();
-// Asks the thread to stop and joins it; a tone being played finishes first.
-void StopBellThread();
+// Asks the thread to stop and joins it; a tone being played finishes first.  Waits at
+// most limitMs; false when the thread did not end by then (stuck in the sound device).
+bool StopBellThread(int limitMs = 1000);
 
 }  // namespace quillet

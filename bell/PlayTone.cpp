@@ -6,16 +6,33 @@
 
 namespace quillet {
 
-bool PlayTone(int frequency, int duration, int volume, bool pulsed) {
+namespace {
+
+// ALSA prints its errors ("ALSA lib pcm.c:...") to the user's terminal by default.
+void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+bool Failed(int code, int* alsaError) {
+  if (alsaError) *alsaError = code;
+  return false;
+}
+
+}  // namespace
+
+bool PlayTone(int frequency, int duration, int volume, bool pulsed, int* alsaError) {
+  static const bool silenced = (snd_lib_error_set_handler(&SilentAlsaErrors), true);
+  (void)silenced;
   snd_pcm_t* pcm = nullptr;
   // Opened non-blocking so that a device held by another program fails at once
   // instead of stalling the bell thread; the writes below then block as usual.
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
-  if (snd_pcm_nonblock(pcm, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                         ToneSynth::kRate, 1 /* soft resample */, 500000 /* us */) < 0) {
+  if (const int r = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); r < 0)
+    return Failed(r, alsaError);
+  int setUp = snd_pcm_nonblock(pcm, 0);
+  if (setUp >= 0)
+    setUp = snd_pcm_set_params(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1, ToneSynth::kRate,
+                               1 /* soft resample */, 500000 /* us */);
+  if (setUp < 0) {
     snd_pcm_close(pcm);
-    return false;
+    return Failed(setUp, alsaError);
   }
 
   ToneSynth synth(frequency, duration, volume, pulsed);

@@ -1,7 +1,8 @@
 // The receive pipeline at full speed: escape interpreter, graphics interpreter and
 // text layer over generated streams, with the text picture brought up to date once
-// per 12000 bytes (30 ms of a 4 Mbaud line).  Prints bytes per second and the
-// ratio to 400,000 B/s.
+// per 6000 bytes (one 15 ms main tick of a 4 Mbaud line, 400,000 B/s).  Prints bytes
+// per second and the ratio to 400,000 B/s.  The scrollback has its default capacity
+// and is full (every scroll evicts a line) except in the ...NoHistory runs.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CharSink.h"
 #include "Clock.h"
 #include "PlotData.h"
 #include "Rings.h"
@@ -24,7 +24,9 @@
 namespace quillet::bench {
 namespace {
 
-constexpr std::size_t kChunk = 12000;
+// One main tick's worth: 15 ms at 400,000 B/s.  (12,000 bytes would be the drain's
+// 30 ms limit, not the cadence at which the picture is brought up to date.)
+constexpr std::size_t kChunk = 6000;
 constexpr double kTargetRate = 400000.0;
 
 class NoReplies : public DeviceReplies {
@@ -32,83 +34,83 @@ class NoReplies : public DeviceReplies {
   void Reply(std::string_view) override {}
 };
 
-void SetScreenFont(Terminal& term) {
+// pixelRatio 2: the text picture of a high-density screen (four times the pixels).
+void SetScreenFont(Terminal& term, int pixelRatio = 1) {
   QFont font(QStringLiteral("Monospace"));
   font.setStyleHint(QFont::TypeWriter);
   font.setPixelSize(16);
   const QFontMetrics m(font);
-  term.SetCell(font, m.horizontalAdvance(QLatin1Char('#')), m.height());
+  term.SetCell(font, m.horizontalAdvance(QLatin1Char('#')), m.height(), pixelRatio);
 }
 
 void Report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
 }
 
-// The shown text as the open plot window reads it.
-class PlotSink : public CharSink {
- public:
-  bool LoggingOn() const override { return true; }
-  void LogChar(std::uint8_t ch) override { data.Feed(ch); }
-  void LogRun(std::span<const std::uint8_t> run) override { data.FeedRun(run); }
-  PlotData data;
-};
-
-// With a plot, its lines are read once per chunk (as the main tick does), untimed:
-// that is the plot window's work, not the receive path's.  The plot-closed baseline
-// (sink kNoSink) pauses the clock just as often, so that the two compare fairly.
-class NoSinkTag : public CharSink {
- public:
-  bool LoggingOn() const override { return false; }
-  void LogChar(std::uint8_t) override {}
-};
-NoSinkTag kNoSink;
-
-void RunStream(benchmark::State& state, const std::string& stream, bool paint = true, CharSink* sink = nullptr,
-               PlotData* plot = nullptr) {
+// history: the scrollback's capacity; -1 leaves the default.  A kept scrollback
+// is filled before the timing starts, so that every scroll evicts a line.
+void RunStream(benchmark::State& state, const std::string& stream, bool paint = true, int pixelRatio = 1,
+               int history = -1) {
   NoReplies replies;
   Terminal term(&replies);
-  SetScreenFont(term);
-  term.Text.SetLogSink(sink);
-  const bool readsPlot = plot != nullptr || sink == &kNoSink;
+  SetScreenFont(term, pixelRatio);
+  if (history >= 0) term.Text.Scrollback.SetCapacity(static_cast<std::size_t>(history));
   const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
+  // (A stream whose scrolls never reach row 1 cannot fill it: a few passes at most.)
+  for (int pass = 0; pass < 8 && term.Text.Scrollback.Size() < term.Text.Scrollback.Capacity(); ++pass)
+    term.Receive(std::span<const std::uint8_t>(data, stream.size()));
   for (auto _ : state) {
     for (std::size_t at = 0; at < stream.size(); at += kChunk) {
       term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
       if (paint) benchmark::DoNotOptimize(term.Text.Picture().constBits());
       benchmark::DoNotOptimize(term.Graphics.TakeChanged());
-      if (readsPlot) {
-        state.PauseTiming();
-        if (plot != nullptr) plot->ReadPending();
-        state.ResumeTiming();
-      }
     }
   }
   Report(state, stream.size());
 }
+// The plot window open (its tap copies every shown line) or closed: its lines are
+// read once per chunk as the main tick does, untimed (that is the plot window's work,
+// not the receive path's); the closed run stops the clock as often, to compare fairly.
+void RunPlotStream(benchmark::State& state, const std::string& stream, bool open) {
+  NoReplies replies;
+  Terminal term(&replies);
+  SetScreenFont(term, 1);
+  PlotData plot;
+  if (open) term.Text.SetShownTap(&plot);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+      term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
+      benchmark::DoNotOptimize(term.Text.Picture().constBits());
+      benchmark::DoNotOptimize(term.Graphics.TakeChanged());
+      state.PauseTiming();
+      plot.ReadPending();
+      state.ResumeTiming();
+    }
+  }
+  Report(state, stream.size());
+}
+void BM_ListingPlotClosed(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunPlotStream(state, stream, false);
+}
+void BM_ListingPlotOpen(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunPlotStream(state, stream, true);
+}
+void BM_EditorPlotClosed(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunPlotStream(state, stream, false);
+}
+void BM_EditorPlotOpen(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunPlotStream(state, stream, true);
+}
+
 
 void BM_Listing(benchmark::State& state) {
   static const std::string stream = ListingStream(8u << 20);
   RunStream(state, stream);
-}
-// With the plot window open, every line is copied for the plot (compare with the
-// plot-closed run, which stops the clock as often).
-void BM_ListingPlotClosed(benchmark::State& state) {
-  static const std::string stream = ListingStream(8u << 20);
-  RunStream(state, stream, true, &kNoSink);
-}
-void BM_EditorPlotClosed(benchmark::State& state) {
-  static const std::string stream = EditorStream(8u << 20);
-  RunStream(state, stream, true, &kNoSink);
-}
-void BM_ListingPlotOpen(benchmark::State& state) {
-  static const std::string stream = ListingStream(8u << 20);
-  PlotSink sink;
-  RunStream(state, stream, true, &sink, &sink.data);
-}
-void BM_EditorPlotOpen(benchmark::State& state) {
-  static const std::string stream = EditorStream(8u << 20);
-  PlotSink sink;
-  RunStream(state, stream, true, &sink, &sink.data);
 }
 // The same without any painting: how the interpreters and cell records alone fare.
 void BM_ListingNoPicture(benchmark::State& state) {
@@ -118,6 +120,25 @@ void BM_ListingNoPicture(benchmark::State& state) {
 void BM_Editor(benchmark::State& state) {
   static const std::string stream = EditorStream(8u << 20);
   RunStream(state, stream);
+}
+// The listing and the editor with no scrollback at all: the cost of keeping one
+// (full and evicting above) is the difference.
+void BM_ListingNoHistory(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunStream(state, stream, true, 1, 0);
+}
+void BM_EditorNoHistory(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunStream(state, stream, true, 1, 0);
+}
+// Scale 2 beside the targets, which are set for scale 1.
+void BM_ListingScale2(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunStream(state, stream, true, 2);
+}
+void BM_EditorScale2(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunStream(state, stream, true, 2);
 }
 void BM_Graphics(benchmark::State& state) {
   static const std::string stream = GraphicsStream(2u << 20);
@@ -149,14 +170,18 @@ void BM_ListingThroughRxRing(benchmark::State& state) {
   BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)
 
 QUILLET_DRAIN_BENCHMARK(BM_Listing);
-QUILLET_DRAIN_BENCHMARK(BM_ListingPlotClosed);
-QUILLET_DRAIN_BENCHMARK(BM_ListingPlotOpen);
 QUILLET_DRAIN_BENCHMARK(BM_ListingNoPicture);
 QUILLET_DRAIN_BENCHMARK(BM_Editor);
+QUILLET_DRAIN_BENCHMARK(BM_ListingNoHistory);
+QUILLET_DRAIN_BENCHMARK(BM_EditorNoHistory);
+QUILLET_DRAIN_BENCHMARK(BM_ListingPlotClosed);
+QUILLET_DRAIN_BENCHMARK(BM_ListingPlotOpen);
 QUILLET_DRAIN_BENCHMARK(BM_EditorPlotClosed);
 QUILLET_DRAIN_BENCHMARK(BM_EditorPlotOpen);
 QUILLET_DRAIN_BENCHMARK(BM_Graphics);
 QUILLET_DRAIN_BENCHMARK(BM_ListingThroughRxRing);
+QUILLET_DRAIN_BENCHMARK(BM_ListingScale2);
+QUILLET_DRAIN_BENCHMARK(BM_EditorScale2);
 
 // After the usual table: bytes per second of each stream (median of the runs)
 // and the ratio to 400,000 B/s (a 4 Mbaud line).

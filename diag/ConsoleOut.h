@@ -7,9 +7,15 @@
 
 namespace quillet {
 
-// Writes all of [data, data+size) to file descriptor 1, retrying after signals and
-// partial writes.  Errors are dropped: a diagnostic line is not worth failing for.
+// Writes [data, data+size) to standard output without ever waiting: what a full pipe or
+// a paused terminal cannot take now is dropped, and a closed pipe (SIGPIPE is ignored)
+// or any other error is ignored.  A diagnostic line is not worth failing or stalling
+// the serial thread for.
 void WriteToStdout(const char* data, std::size_t size);
+
+// Looks at standard output once at start-up (and ignores SIGPIPE); WriteToStdout does
+// the same whenever standard output has changed.
+void PrepareConsoleOutput();
 
 template <std::size_t N>
 class StdoutBuffer {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <charconv>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "ConnectAction.h"
 #include "DisplayState.h"
 #include "PortDiscovery.h"
+#include "PortIdentity.h"
+#include "SerialState.h"
 
 namespace quillet {
 
@@ -89,8 +92,19 @@ void DropDownComboBox::showPopup() {
   QComboBox::showPopup();
 }
 
-TForm3::TForm3(QWidget* parent, PortLister lister) : QDialog(parent), Lister(std::move(lister)) {
-  if (!Lister) Lister = [] { return ListSerialPorts(); };
+TForm3::TForm3(QWidget* parent, PortLister lister, PortDescriber describer)
+    : QDialog(parent), Lister(std::move(lister)), Describer(std::move(describer)) {
+  if (!Lister) {
+    Lister = [] {
+      std::vector<std::string> ports = ListSerialPorts();
+      // The stable names of the same ports, which survive a renumbering.
+      const std::vector<std::string> byId = ByIdNames();
+      if (!byId.empty() && ports.size() == 1 && ports[0] == NoPortsFound) ports.clear();
+      ports.insert(ports.end(), byId.begin(), byId.end());
+      return ports;
+    };
+    if (!Describer) Describer = [](const std::string& path) { return PortDescription(path); };
+  }
   setObjectName(QStringLiteral("TForm3"));
   setWindowTitle(QStringLiteral("Connect . . ."));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -106,8 +120,8 @@ TForm3::TForm3(QWidget* parent, PortLister lister) : QDialog(parent), Lister(std
     l->setGeometry(geometry);
     return l;
   };
-  Label1 = label("Label1", "Serial port:", {21, 10, 163, 20});
-  Label2 = label("Label2", "Baud rate:", {224, 10, 89, 20});
+  Label1 = label("Label1", "&Serial port:", {21, 10, 163, 20});
+  Label2 = label("Label2", "&Baud rate:", {224, 10, 89, 20});
 
   ComboBox1 = new DropDownComboBox(Panel1);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -133,10 +147,9 @@ TForm3::TForm3(QWidget* parent, PortLister lister) : QDialog(parent), Lister(std
   }
   ComboBox2->setEditText(QStringLiteral("38400"));
 
-  CheckBox1 = new QCheckBox(QStringLiteral("edit"), Panel1);
+  CheckBox1 = new QCheckBox(QStringLiteral("&edit"), Panel1);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setGeometry(13, 74, 64, 30);
-  CheckBox1->setFocusPolicy(Qt::ClickFocus);
 
   Label3 = label("Label3", DefaultFrame, {88, 74, 64, 30});
   Label3->setAlignment(Qt::AlignCenter);
@@ -149,12 +162,11 @@ TForm3::TForm3(QWidget* parent, PortLister lister) : QDialog(parent), Lister(std
     auto* b = new QPushButton(QString::fromUtf8(text), Panel1);
     b->setObjectName(QString::fromUtf8(name));
     b->setGeometry(geometry);
-    b->setFocusPolicy(Qt::ClickFocus);
-    b->setAutoDefault(false);  // Enter is the key filter's business
+    b->setAutoDefault(false);  // Enter is OK everywhere (the key filter's business)
     return b;
   };
-  Button1 = button("Button1", "Cancel", {160, 74, 85, 30});
-  Button2 = button("Button2", "OK", {251, 74, 85, 30});
+  Button1 = button("Button1", "&Cancel", {160, 74, 85, 30});
+  Button2 = button("Button2", "&OK", {251, 74, 85, 30});
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(CtrlHeldNow()); });
 
@@ -162,9 +174,35 @@ TForm3::TForm3(QWidget* parent, PortLister lister) : QDialog(parent), Lister(std
   if (const QScreen* s = (parent ? parent->screen() : QGuiApplication::primaryScreen()))
     move(s->availableGeometry().center() - rect().center());
 
+  SetUpKeyboard();
   FormCreate();
   ComboBox1->OnDropDown = [this] { ComboBox1DropDown(); };
 }
+
+void TForm3::SetUpKeyboard() {
+  Label1->setBuddy(ComboBox1);
+  Label2->setBuddy(ComboBox2);
+  // The frame is chosen from the keyboard too: Tab (or Alt+F) to it, then Space, Down
+  // or the menu key opens its menu.
+  Label3->setFocusPolicy(Qt::StrongFocus);
+  Label3->setToolTip(QStringLiteral("frame: Alt+F, then Space or Down for its menu"));
+  Label3->installEventFilter(this);
+  CheckBox1->installEventFilter(this);
+  Button1->installEventFilter(this);
+  Button2->installEventFilter(this);
+  auto* frameKey = new QShortcut(QKeySequence(QStringLiteral("Alt+F")), this);
+  connect(frameKey, &QShortcut::activated, this, [this] {
+    Label3->setFocus(Qt::ShortcutFocusReason);
+    PopUpFrameMenu();
+  });
+  setTabOrder(ComboBox1, ComboBox2);
+  setTabOrder(ComboBox2, CheckBox1);
+  setTabOrder(CheckBox1, Label3);
+  setTabOrder(Label3, Button1);
+  setTabOrder(Button1, Button2);
+}
+
+void TForm3::PopUpFrameMenu() { PopupMenu1->popup(Label3->mapToGlobal(QPoint(0, Label3->height()))); }
 
 void TForm3::BuildFrameMenu() {
   PopupMenu1 = new QMenu(this);
@@ -200,22 +238,46 @@ void TForm3::BuildFrameMenu() {
 
 void TForm3::FillPortList() {
   ComboBox1->clear();
-  for (const std::string& port : Lister()) ComboBox1->addItem(ToQ(port));
+  for (const std::string& port : Lister()) {
+    const std::string about = Describer && port != NoPortsFound ? Describer(port) : std::string();
+    ComboBox1->addItem(ToQ(port + about), ToQ(port));
+  }
   ComboBox1->setCurrentIndex(0);
+}
+
+std::string TForm3::ChosenPort() const {
+  const QString text = ComboBox1->currentText();
+  const int i = ComboBox1->findText(text, Qt::MatchExactly);
+  if (i >= 0) return ComboBox1->itemData(i).toString().toStdString();
+  // A listed entry edited behind its path ("/dev/ttyACM0  Pic") still means that path.
+  for (int k = 0; k < ComboBox1->count(); ++k) {
+    const QString path = ComboBox1->itemData(k).toString();
+    if (ComboBox1->itemText(k) != path && text.startsWith(path + QStringLiteral("  ")))
+      return path.toStdString();
+  }
+  std::string typed = text.toStdString();
+  const std::string mark = NotPresentMark;
+  if (typed.size() > mark.size() && typed.compare(typed.size() - mark.size(), mark.size(), mark) == 0)
+    typed.resize(typed.size() - mark.size());
+  return typed;
+}
+
+void TForm3::SelectPort(const std::string& path) {
+  int port = -1;
+  for (int i = ComboBox1->count() - 1; i >= 0 && port < 0; --i)
+    if (ComboBox1->itemData(i).toString() == ToQ(path)) port = i;
+  if (port >= 0) ComboBox1->setCurrentIndex(port);
+  // A preset port that is not listed (unplugged, a pty, a typed link) stays the
+  // choice, marked, so that a reflexive Enter does not connect to another device.
+  else if (!path.empty()) ComboBox1->setEditText(ToQ(path + NotPresentMark));
 }
 
 void TForm3::FormCreate() {
   FillPortList();
   for (const std::string& rate : DialogRates()) ComboBox2->addItem(ToQ(rate));
 
-  int port = -1;
-  for (int i = ComboBox1->count() - 1; i >= 0 && port < 0; --i)
-    if (ComboBox1->itemText(i) == ToQ(DialogPort)) port = i;
-  if (port >= 0) {
-    ComboBox1->setCurrentIndex(port);
-  } else {
-    DialogFrame = DefaultFrame;  // the saved frame belonged to the missing port
-  }
+  SelectPort(DialogPort);
+  if (DialogPort.empty()) DialogFrame = DefaultFrame;
 
   int rate = ComboBox2->findText(QString::number(DialogBaud), Qt::MatchExactly);
   if (rate < 0) rate = ComboBox2->findText(QStringLiteral("38400"), Qt::MatchExactly);
@@ -226,20 +288,28 @@ void TForm3::FormCreate() {
 void TForm3::ShowFrame() { Label3->setText(ToQ(DialogFrame)); }
 
 void TForm3::ComboBox1DropDown() {
-  const QString remembered = ComboBox1->currentText();
+  const std::string remembered = ChosenPort();
   FillPortList();
-  const int i = ComboBox1->findText(remembered, Qt::MatchExactly);
-  if (i >= 0) ComboBox1->setCurrentIndex(i);
+  for (int i = 0; i < ComboBox1->count(); ++i)
+    if (ComboBox1->itemData(i).toString() == ToQ(remembered)) ComboBox1->setCurrentIndex(i);
 }
 
 void TForm3::ComboBoxANYKeyDown(QObject* sender, int& key) {
-  if (sender == ComboBox1 && CheckBox1->isChecked()) return;  // free typing of a path
   switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       Button2->click();  // does nothing while OK is disabled during the re-plug wait
       key = 0;
       return;
+    case Qt::Key_Escape:
+      Button1->click();
+      key = 0;
+      return;
+    default:
+      break;
+  }
+  if (sender == ComboBox1 && CheckBox1->isChecked()) return;  // free typing of a path
+  switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Tab:
@@ -272,10 +342,11 @@ void TForm3::Button2Click(bool ctrlHeld) {
     done(QDialog::Rejected);
     return;
   }
-  DialogPort = TrimControls(port);
+  DialogPort = TrimControls(ChosenPort());
   DialogBaud = ParseRate(ComboBox2->currentText().toStdString());
   if (ctrlHeld) WaitForReplug();
-  done(QDialog::Accepted);
+  // A stop request during the wait has already cancelled the dialog: no connection then.
+  done(AppStopRequested.load() ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TForm3::WaitForReplug() {
@@ -286,7 +357,7 @@ void TForm3::WaitForReplug() {
   QTimer pulse;
   pulse.start(10);
   auto waitWhile = [&](bool present) {
-    while (PathExists(DialogPort) == present && NowMs() <= deadline) {
+    while (PathExists(DialogPort) == present && NowMs() <= deadline && !AppStopRequested.load()) {
       Label3->setText(ToQ(ReplugCountdown(deadline, NowMs())));
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -299,6 +370,26 @@ void TForm3::WaitForReplug() {
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == Label3 || watched == CheckBox1 ||
+                                            watched == Button1 || watched == Button2)) {
+    const auto* ke = static_cast<QKeyEvent*>(event);
+    const int key = ke->key();
+    if (watched == Label3 && (key == Qt::Key_Space || key == Qt::Key_Down || key == Qt::Key_Menu)) {
+      PopUpFrameMenu();
+      return true;
+    }
+    // Enter is OK and Escape Cancel from every control; Space presses a focused button.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      (watched == Button1 ? Button1 : Button2)->click();
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      Button1->click();
+      return true;
+    }
+  }
+  if (event->type() == QEvent::FocusIn && watched == Label3) Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
+  if (event->type() == QEvent::FocusOut && watched == Label3) Label3->setFrameStyle(QFrame::NoFrame);
   if (event->type() == QEvent::KeyPress) {
     QObject* sender = nullptr;
     if (watched == ComboBox1 || watched == ComboBox1->lineEdit()) sender = ComboBox1;
@@ -317,7 +408,7 @@ bool RunConnectDialog(QWidget* parent) { return RunConnectDialog(parent, PortLis
 bool RunConnectDialog(QWidget* parent, const PortLister& lister) {
   auto form = std::make_unique<TForm3>(parent, lister);
   DialogOpen = true;
-  const bool ok = form->exec() == QDialog::Accepted;
+  const bool ok = form->exec() == QDialog::Accepted && !AppStopRequested.load();
   DialogOpen = false;
   return ok;
 }

@@ -19,6 +19,11 @@ namespace quillet {
 // Gives the device paths of the serial ports present, sorted, or the single entry
 // NoPortsFound.  The dialog asks it again on every drop-down of the port list.
 using PortLister = std::function<std::vector<std::string>()>;
+// What follows a path in the list, such as "  Pico  E6614C311B" (may be empty).
+using PortDescriber = std::function<std::string(const std::string& path)>;
+
+// The mark after a preset port that is not in the list.
+inline constexpr const char* NotPresentMark = " (not present)";
 
 // A combo box that announces each opening of its list before it drops down.
 class DropDownComboBox : public QComboBox {
@@ -30,8 +35,10 @@ class DropDownComboBox : public QComboBox {
 
 class TForm3 : public QDialog {
  public:
-  // lister: where the port list comes from; empty means the ports under /sys/class/tty.
-  explicit TForm3(QWidget* parent = nullptr, PortLister lister = {});
+  // lister: where the port list comes from; empty means the ports under /sys/class/tty
+  // and the /dev/serial/by-id names, described from sysfs.  describer: the text after
+  // each path; empty means none for a given lister.
+  explicit TForm3(QWidget* parent = nullptr, PortLister lister = {}, PortDescriber describer = {});
 
   QWidget* Panel1;
   QLabel *Label1, *Label2, *Label3;
@@ -56,11 +63,18 @@ class TForm3 : public QDialog {
  private:
   void FormCreate();
   void FillPortList();
+  // The path the port box stands for: the listed entry's path, else the typed text
+  // without a "(not present)" mark.
+  std::string ChosenPort() const;
+  void SelectPort(const std::string& path);
+  void SetUpKeyboard();
+  void PopUpFrameMenu();
   void ShowFrame();
   void WaitForReplug();
   void BuildFrameMenu();
 
   PortLister Lister;
+  PortDescriber Describer;
 };
 
 // The re-plug countdown in Label3: the last four digits of (deadline + 50000 - now) and

@@ -1,12 +1,14 @@
 #include "PaletteEditor.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSpinBox>
+#include <iterator>
 #include <memory>
 
 #include "DisplayState.h"
@@ -62,6 +64,9 @@ TForm2::TForm2(const PaletteTable& editorPalette, QWidget* parent)
                                  {column == 0 ? DimmedX : NormalX, y, SwatchW, SwatchH});
       swatch->setObjectName(QStringLiteral("Colour%1").arg(entry));
       swatch->setAutoFillBackground(true);
+      // Keyboard users reach every swatch with Tab and pick it with Space or Enter.
+      swatch->setFocusPolicy(Qt::StrongFocus);
+      swatch->setLineWidth(2);
       swatch->installEventFilter(this);
       ColourLabels[entry] = swatch;
     }
@@ -91,6 +96,13 @@ TForm2::TForm2(const PaletteTable& editorPalette, QWidget* parent)
   Button2 = button("Button2", "Reset ALL", TopRow + 5 * RowPitch);
   Button4 = button("Button4", "Cancel", TopRow + 6 * RowPitch);
   Button3 = button("Button3", "Save", TopRow + 7 * RowPitch);
+
+  // Tab goes down the dimmed column, then the normal one, then the controls beside.
+  QWidget* order[] = {ColourLabels[0], ColourLabels[1], ColourLabels[2], ColourLabels[3], ColourLabels[4],
+                      ColourLabels[5], ColourLabels[6], ColourLabels[7], ColourLabels[8], ColourLabels[9],
+                      ColourLabels[10], ColourLabels[11], ColourLabels[12], ColourLabels[13], ColourLabels[14],
+                      ColourLabels[15], SpinEdit1, SpinEdit2, SpinEdit3, Button1, Button2, Button4, Button3};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   setFixedSize(SideX + 130 + 12, TopRow + 8 * RowPitch + 4);
   if (const QScreen* s = (parent ? parent->screen() : QGuiApplication::primaryScreen()))
@@ -190,17 +202,52 @@ void TForm2::Button3Click() {
 
 void TForm2::Button4Click() { reject(); }
 
+int TForm2::SwatchIndex(const QObject* watched) const {
+  for (int i = 0; i < 16; ++i)
+    if (watched == ColourLabels[i]) return i;
+  return -1;
+}
+
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    for (int i = 0; i < 16; ++i) {
-      if (watched == ColourLabels[i]) {
-        PALnClick(i);
-        return true;
-      }
-    }
+  const int entry = SwatchIndex(watched);
+  if (entry < 0) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+      ColourLabels[entry]->setFocus(Qt::MouseFocusReason);
+      PALnClick(entry);
+      return true;
+    case QEvent::KeyPress:
+      if (SwatchKey(entry, *static_cast<QKeyEvent*>(event))) return true;
+      break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      // The swatch with the keyboard focus is framed.
+      ColourLabels[entry]->setFrameShape(event->type() == QEvent::FocusIn ? QFrame::Box : QFrame::NoFrame);
+      break;
+    default:
+      break;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+bool TForm2::SwatchKey(int entry, const QKeyEvent& key) {
+  // Space or Enter picks the swatch; the arrows move across the two columns.
+  int to = -1;
+  switch (key.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      PALnClick(entry);
+      return true;
+    case Qt::Key_Up: to = entry % 8 == 0 ? entry : entry - 1; break;
+    case Qt::Key_Down: to = entry % 8 == 7 ? entry : entry + 1; break;
+    case Qt::Key_Left: to = entry % 8; break;
+    case Qt::Key_Right: to = entry % 8 + 8; break;
+    default: return false;
+  }
+  ColourLabels[to]->setFocus(Qt::TabFocusReason);
+  return true;
 }
 
 bool MenuItem8Click(QWidget* parent, const std::function<void(Colour)>& setFrameColour) {

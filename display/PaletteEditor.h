@@ -7,6 +7,7 @@
 
 #include "Palette.h"
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -44,6 +45,8 @@ class TForm2 : public QDialog {
 
  private:
   void FormCreate();
+  int SwatchIndex(const QObject* watched) const;  // -1 for anything but a swatch
+  bool SwatchKey(int entry, const QKeyEvent& key);
   void PaintSwatch(int entry);
   void MarkSelected(int entry);
   // Loads the three spin edits and applies them once to the selected swatch (also when

@@ -1,5 +1,7 @@
 #include "ScreenFont.h"
 
+#include <algorithm>
+
 #include <QFontDialog>
 #include <QFontMetrics>
 
@@ -38,6 +40,14 @@ int CheckScreenFont(CellSize cell, QSize windowSize, QSize textBitmapSize, QPoin
     return ScreenFontTooLarge;
   }
   return ScreenFontFits;
+}
+
+QPoint PlaceInsideWorkArea(QRect frame, QRect workArea) {
+  int x = std::min(frame.x(), workArea.x() + workArea.width() - frame.width());
+  int y = std::min(frame.y(), workArea.y() + workArea.height() - frame.height());
+  x = std::max(x, workArea.x());
+  y = std::max(y, workArea.y());
+  return {x, y};
 }
 
 std::optional<QFont> AskScreenFont(QWidget* parent, const QFont& current) {

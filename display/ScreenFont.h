@@ -3,6 +3,7 @@
 #pragma once
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <optional>
@@ -41,6 +42,11 @@ int CheckScreenFont(CellSize cell, QSize windowSize, QSize textBitmapSize, QPoin
 
 // The window size a cell needs with the current margins (need width, need height).
 QSize NeededWindowSize(CellSize cell, QSize windowSize, QSize textBitmapSize);
+
+// Where a window whose frame (title bar and borders included) is `frame` must move so
+// that it lies inside the work area: pushed left and up from the right and bottom
+// edges, but never past the left and top ones.  Its own place when it fits.
+QPoint PlaceInsideWorkArea(QRect frame, QRect workArea);
 
 // Shows the font dialog "Select Screen Font" loaded with the current font; nullopt when
 // the user cancels.

@@ -9,7 +9,12 @@ namespace quillet {
 void KeyboardHandler::FormKeyUp(int& key, ShiftState shift, bool autoRepeat) {
   LastKeyTime = ctx_.Now();
   const int k = key;
-  if (ctx_.MemoVisible()) {
+  const bool inView = ctx_.MemoVisible();
+  if (k <= 0 || k >= static_cast<int>(pressedIn_.size())) return;
+  PressPlace& press = pressedIn_[static_cast<std::size_t>(k)];
+  if (press != (inView ? InSelectView : InTerminal)) return;
+  if (!autoRepeat) press = NotPressed;
+  if (inView) {
     if (!autoRepeat && (k == vk::Enter || k == vk::Escape)) ctx_.CloseSelectView();
     return;
   }
@@ -55,6 +60,7 @@ std::string KeyboardHandler::AltHotKey(int key) {
     case vk::Letter('C'): ctx_.ClearGraphics(); break;
     case vk::Letter('D'): ctx_.ClearText(); break;
     case vk::Letter('G'): ctx_.TogglePlot(); break;
+    case vk::Letter('H'): ctx_.ToggleHexView(); break;
     case vk::Letter('L'): ctx_.ToggleLogging(); break;
     case vk::Letter('M'): ctx_.OpenPopupMenuAtPointer(); break;
     case vk::Letter('P'): ctx_.PasteFromClipboard(); break;

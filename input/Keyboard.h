@@ -8,6 +8,7 @@
 // CursorVisible, BellVolume / BellCount, the volume panel and its 3000 ms life,
 // DialogOpen, the notice slot.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,22 @@ inline constexpr int XModemArmTime = 250;   // ms F11/F12 watch for the start li
 inline constexpr int BellPanelTime = 3000;  // ms the volume panel stays
 inline constexpr std::size_t MaxSequence = 255;  // TxPut takes at most this many bytes
 
+// What Enter sends ("line" options); Ctrl+Enter and Alt+Enter keep their own bytes.
+enum class EnterSends { CR, CRLF, LF };
+std::string_view EnterBytes(EnterSends e);
+
+// The "line" options of the keys.
+struct KeyLineOptions {
+  EnterSends Enter = EnterSends::CR;
+  bool BackspaceSendsDel = false;  // Backspace sends DEL (127) instead of BS (8)
+  bool LocalEcho = false;          // online, typed keys are also shown as they are sent
+};
+
 class KeyboardHandler {
  public:
   explicit KeyboardHandler(KeyboardContext& context) : ctx_(context) {}
+
+  KeyLineOptions Line;
 
   std::uint8_t LastKeyCode = 0;   // the status line's key= field
   std::int64_t LastKeyTime = 0;   // stamp of the last key event, down or up
@@ -39,9 +53,15 @@ class KeyboardHandler {
   // Function keys repeat while held: an auto-repeated release sends the sequence
   // again.  Everything else acts once per physical press, so other auto-repeated
   // releases only stamp LastKeyTime.
+  // A release acts only for a press this handler saw, in the same place (the terminal
+  // or the select/copy view): the Enter that chose a menu item, or that closed a
+  // dialog, must not act again when it is let go over the window.
   void FormKeyUp(int& key, ShiftState shift, bool autoRepeat = false);
+  // The window lost the keyboard: releases of keys held now happen elsewhere.
+  void ForgetPresses() { pressedIn_.fill(NotPressed); }
 
  private:
+  enum PressPlace : std::uint8_t { NotPressed, InTerminal, InSelectView };
   // The shared send-or-echo step; `nulRule` is key-down's "<00>" echo of a NUL.
   void SendOrEcho(std::string s, bool nulRule);
   std::string FunctionKeySequence(int key, ShiftState shift);
@@ -51,6 +71,7 @@ class KeyboardHandler {
   void StepBellVolume(int delta);
 
   KeyboardContext& ctx_;
+  std::array<PressPlace, 256> pressedIn_{};  // per virtual key code
 };
 
 }  // namespace quillet

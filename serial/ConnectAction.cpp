@@ -11,6 +11,10 @@ namespace {
 constexpr int StuckLimitMs = 300;
 
 void ResetSerialSettings() { SerialSettings = SerialSettingsRecord{}; }
+
+// What a failed quick reconnect tried: the dialog that follows is preset to it, so that
+// a reflexive Enter does not connect to whatever port happens to be listed first.
+SerialSettingsRecord FailedQuick;
 }  // namespace
 
 bool SerialThreadStuck() { return ElapsedMs(SerialCycleTime.load()) > StuckLimitMs; }
@@ -33,15 +37,24 @@ void ConnectAction(bool fromMenu, const std::function<bool()>& runDialog) {
     ResetSerialSettings();
   }
 
-  if (!fromMenu && !DialogPort.empty()) {
+  const bool quick = !fromMenu && !DialogPort.empty();
+  if (quick) {
     // A failed quick reconnect leads to the dialog next time; a good one rewrites them.
     ResetSerialSettings();
+    FailedQuick = {DialogPort, DialogBaud, DialogFrame};
   } else {
+    if (!FailedQuick.Port.empty() && DialogPort.empty()) {
+      DialogPort = FailedQuick.Port;
+      DialogBaud = FailedQuick.Baud;
+      DialogFrame = FailedQuick.Frame;
+    }
     if (!runDialog || !runDialog()) return;
+    FailedQuick = SerialSettingsRecord{};
   }
 
   const FrameParts f = ParseFrame(DialogFrame);
   OpenPort(DialogPort, DialogBaud, f.DataBits, f.Parity, f.StopBits);
+  if (quick && Connected.load() == 2) FailedQuick = SerialSettingsRecord{};
 }
 
 }  // namespace quillet

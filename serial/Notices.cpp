@@ -1,7 +1,11 @@
 #include "Notices.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include <cstring>
 #include <mutex>
 
 #include "Port.h"
@@ -29,6 +33,27 @@ std::string Framed(std::initializer_list<std::string_view> lines) {
   std::string out = "\r";
   for (std::string_view l : lines) AppendLine(out, l);
   return out;
+}
+
+std::string GroupName(int gid) {
+  if (gid < 0) return "dialout";
+  const group* g = getgrgid(static_cast<gid_t>(gid));
+  return g && g->gr_name ? g->gr_name : std::to_string(gid);
+}
+
+// The open refusals a user can do something about get the remedy after the path.
+std::string OpenFailure(const std::string& path, int err, int gid) {
+  if (err == EACCES || err == EPERM) {
+    const std::string group = GroupName(gid);
+    const std::string owner = "Permission denied: the port belongs to the group " + group + ".";
+    const std::string join = "Join it (sudo adduser $USER " + group + "),";
+    return Framed({"Communications Error", "", "Failed to open serial port:", path, "", owner, join,
+                   "then log out and in again for it to take effect."});
+  }
+  if (err == EBUSY)
+    return Framed({"Communications Error", "", "Failed to open serial port:", path, "",
+                   "The port is in use by another program."});
+  return Framed({"Communications Error", "", "Failed to open serial port:", path});
 }
 }  // namespace
 
@@ -103,7 +128,13 @@ std::string NoticeMessage(int code, const std::string& text, const std::array<in
     }
     case 12: return Framed({"Failed to Append to existing Log File:", text});
     case 13: return Framed({"Could not create new Log File:", text});
+    case 17:
+      return Framed({"Error writing to Log File:", text, std::strerror(a[0]), "", "Logging has been stopped"});
     case 14: return Framed({"Selected font size is too small"});
+    case 31:
+    case 32:
+      return Framed({code == 31 ? "Could not create Raw Capture File:" : "Error writing to Raw Capture File:", text,
+                     std::strerror(a[0]), "", "Raw capture is off"});
     case 15: {
       const std::string need = "need: " + to_string(a[0]) + " x " + to_string(a[1]) + " pixels";
       const std::string have = "have: " + to_string(a[2]) + " x " + to_string(a[3]) + " pixels";
@@ -115,7 +146,7 @@ std::string NoticeMessage(int code, const std::string& text, const std::array<in
                      "otherwise there must be at least ONE decimal",
                      "digit after each  /  character.  Any digits beyond",
                      "the 3rd are treated as plain text."});
-    case 21: return Framed({"Communications Error", "", "Failed to open serial port:", text});
+    case 21: return OpenFailure(text, a[0], a[1]);
     case 22: return Framed({"Communications Error", "", "Failed to flush serial port:", text});
     case 23: return Framed({"Communications Error", "", "Failed to configure serial port:", text});
     case 24:
@@ -135,6 +166,7 @@ std::string NoticeMessage(int code, const std::string& text, const std::array<in
 
 bool DeviceWatchStep(std::string& messageOut) {
   if (Connected.load(std::memory_order_acquire) != 2) return false;
+  if (NetworkPortOpen()) return false;  // no device node to watch; the socket tells
   const std::string path = GetPortPath();
   struct stat st {};
   // stat follows symbolic links: a dangling /dev/serial/by-id link counts as gone.

@@ -7,12 +7,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "Clock.h"
+#include "ConnectionEnd.h"
+#include "NetConnect.h"
+#include "PortName.h"
 #include "Notices.h"
 #include "PortHandover.h"
+#include "PortRequests.h"
+#include "Rings.h"
 #include "SerialState.h"
+#include "Wakeup.h"
 
 namespace quillet {
 
@@ -62,10 +69,20 @@ bool IsPseudoTerminal(int fd) {
   return (m >= 136 && m <= 143) || m == 3;  // Unix98 and legacy pty slaves
 }
 
-// Closes the port and leaves the failure for the notice timer.
+// The reconnect watch opens without notices: a node that udev has not handed to its
+// group yet, or that another program probes for a moment, is simply tried again.
+bool QuietOpen = false;
+int OpenError = 0;
+
+// Closes the port and leaves the failure for the notice timer, with the call's errno
+// and the node's group (so that a refusal can say which group the user needs).
 void FailOpen(int code, const std::string& port) {
+  const int err = errno;
   ClosePort();
-  RaiseNotice(code, port);
+  OpenError = err != 0 ? err : EIO;
+  struct stat st {};
+  const int group = stat(port.c_str(), &st) == 0 ? static_cast<int>(st.st_gid) : -1;
+  if (!QuietOpen) RaiseNotice(code, port, {err, group, 0, 0});
 }
 
 void RaiseBusyNotice() {
@@ -100,16 +117,96 @@ std::string FrameString(int dataBits, int parity, int stopBits) {
   return s.substr(0, 5);
 }
 
+namespace {
+
+// The last steps of every successful open: the stamps, the open-port record, the saved
+// settings, and Connected published last.
+void PublishConnection(const std::string& port, int fd, PortKind kind, int baud, int dataBits, int parity,
+                       int stopBits) {
+  const Stamp now = NowMs();
+  LastRxTime.store(now);
+  LastTxTime.store(now);
+  LastEscSeqTime.store(now);
+  ConnectTime.store(now);
+
+  PortFd.store(fd);
+  OpenPortKind.store(kind);
+  SetPortPath(port);
+  PortBaud.store(baud);
+  SerialSettings.Port = port;
+  SerialSettings.Baud = baud;
+  SerialSettings.Frame = FrameString(dataBits, parity, stopBits);
+
+  // Whatever was queued while offline belongs to no connection.
+  DiscardUnsentTx();
+  PublishModemLines({});
+  const std::uint32_t generation = PortGeneration.fetch_add(1) + 1;
+  // A network port is configured by the serial thread, through the mailbox.
+  if (kind == PortKind::Rfc2217)
+    (void)PostPortRequest({PortRequestKind::Configure, 0, baud, static_cast<std::int8_t>(dataBits),
+                           static_cast<std::int8_t>(parity), static_cast<std::int8_t>(stopBits), generation});
+  Connected.store(2, std::memory_order_release);
+  DisplayPaused.store(false);
+}
+
+// Connecting processes the window's events; an open asked for meanwhile is ignored.
+bool Connecting = false;
+
+void OpenNetworkPort(const std::string& port, const NetworkAddress& address, int baud, int dataBits, int parity,
+                     int stopBits) {
+  Connecting = true;
+  NetworkConnectCancel.store(false);
+  SerialBusyStep.store(2);
+  const int fd = ConnectWithin(address, NetworkConnectLimitMs);
+  SerialBusyStep.store(0);
+  Connecting = false;
+  const bool cancelled = NetworkConnectCancel.exchange(false);
+  if (fd < 0) {
+    const int err = errno;
+    ClosePort();
+    OpenError = err != 0 ? err : ECONNREFUSED;
+    if (!cancelled && !QuietOpen) RaiseNotice(21, port);
+    return;
+  }
+  if (cancelled) {
+    ::close(fd);
+    return;
+  }
+  // Any rate is passed on as it is; the far end's driver decides what it can do.
+  PublishConnection(port, fd, address.Kind, baud, dataBits, parity, stopBits);
+}
+
+}  // namespace
+
+int TryOpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
+  // (A network connect processes events: an open nested in it must not end the quiet.)
+  const bool outer = QuietOpen;
+  QuietOpen = true;
+  OpenPort(port, baud, dataBits, parity, stopBits);
+  QuietOpen = outer;
+  if (Connected.load() == 2) return 0;
+  return OpenError != 0 ? OpenError : EIO;  // also an open ignored during a connect
+}
+
+int LastOpenError() { return OpenError; }
+
 void OpenPort(const std::string& port, int baud, int dataBits, int parity, int stopBits) {
+  if (Connecting) return;
+  OpenError = 0;
   const bool wasOpen = Connected.exchange(0) == 2;
   if (wasOpen || PortFd.load() >= 0) ClosePort();
+  ServiceConnectionEnd();  // a connection the serial thread ended is finished first
 
   // An earlier descriptor is still inside a driver call of the serial thread; it keeps
   // the exclusive lock and will be closed when the call returns.
   if (OrphanFd.load() >= 0) {
-    RaiseBusyNotice();
+    OpenError = EBUSY;
+    if (!QuietOpen) RaiseBusyNotice();
     return;
   }
+
+  NetworkAddress address;
+  if (ParseNetworkPort(port, address)) return OpenNetworkPort(port, address, baud, dataBits, parity, stopBits);
 
   SerialBusyStep.store(2);
   const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -138,30 +235,20 @@ void OpenPort(const std::string& port, int baud, int dataBits, int parity, int s
   SerialBusyStep.store(0);
   const tcflag_t checked = IsPseudoTerminal(fd) ? (PARODD | CSTOPB) : FrameFlags;
   if (applied != 0 || cfgetispeed(&back) != speed || cfgetospeed(&back) != speed ||
-      (back.c_cflag & checked) != (tio.c_cflag & checked))
+      (back.c_cflag & checked) != (tio.c_cflag & checked)) {
+    if (applied == 0) errno = EINVAL;
     return FailOpen(23, port);
+  }
 
-  const Stamp now = NowMs();
-  LastRxTime.store(now);
-  LastTxTime.store(now);
-  LastEscSeqTime.store(now);
-  ConnectTime.store(now);
-
-  SetPortPath(port);
-  PortBaud.store(baud);
-  SerialSettings.Port = port;
-  SerialSettings.Baud = baud;
-  SerialSettings.Frame = FrameString(dataBits, parity, stopBits);
-
-  PortGeneration.fetch_add(1);
-  Connected.store(2, std::memory_order_release);
-  DisplayPaused.store(false);
+  PublishConnection(port, fd, PortKind::Device, baud, dataBits, parity, stopBits);
 }
 
 void ClosePort() {
+  if (Connecting) NetworkConnectCancel.store(true);
   Connected.store(0);
   if (SerialThreadRunning.load()) {
     SerialSyncCount.store(3);
+    WakeSerialThread();
     const Stamp t0 = NowMs();
     while (SerialSyncCount.load() != 0 && ElapsedMs(t0) <= CloseWaitLimitMs) {
     }
@@ -176,31 +263,43 @@ void ClosePort() {
   SerialBusyStep.store(0);
   SetPortPath({});
   PortBaud.store(0);
+  PublishModemLines({});
+  EndConnection();
+}
+
+bool NetworkPortOpen() {
+  return Connected.load(std::memory_order_acquire) == 2 && OpenPortKind.load() != PortKind::Device;
 }
 
 void DisconnectAction() {
   if (Connected.load(std::memory_order_acquire) == 2) ClosePort();
 }
 
-bool QueryModemLines(int& bits) {
-  const int fd = PortFd.load();
-  if (fd < 0) return false;
-  int b = 0;
-  if (ioctl(fd, TIOCMGET, &b) != 0) return false;
-  bits = b;
-  return true;
+bool QueryModemLines(int& bits, int& known) {
+  if (Connected.load(std::memory_order_acquire) != 2) return false;
+  const ModemLineState lines = PublishedModemLines();
+  bits = lines.Bits;
+  known = lines.Known;
+  return known != 0;
 }
+
+bool QueryModemLines(int& bits) {
+  int known = 0;
+  return QueryModemLines(bits, known) && known == ModemLinesShown;
+}
+
+namespace {
+void PostForThisConnection(PortRequest request) {
+  if (Connected.load(std::memory_order_acquire) != 2) return;
+  request.Generation = PortGeneration.load();
+  (void)PostPortRequest(request);
+}
+}  // namespace
 
 void SetModemBits(int mask, bool on) {
-  const int fd = PortFd.load();
-  if (fd < 0) return;
-  (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &mask);
+  PostForThisConnection({on ? PortRequestKind::RaiseLines : PortRequestKind::DropLines, mask});
 }
 
-void SendBreak() {
-  const int fd = PortFd.load();
-  if (fd < 0) return;
-  (void)ioctl(fd, TCSBRK, 0);
-}
+void SendBreak() { PostForThisConnection({PortRequestKind::Break}); }
 
 }  // namespace quillet

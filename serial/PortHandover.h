@@ -11,10 +11,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "PortName.h"
+
 namespace quillet {
 
 inline std::atomic<std::uint32_t> PortGeneration{0};
 inline std::atomic<int> ThreadCallFd{-1};
 inline std::atomic<int> OrphanFd{-1};
+// The kind of the open port; stored before Connected is published, like PortFd.
+inline std::atomic<PortKind> OpenPortKind{PortKind::Device};
+
+// Carries out the end of a connection (ConnectionEnd.cpp): drops the unsent rest of
+// TxQueue and runs the application's hook once.  User-interface thread only.
+void EndConnection();
 
 }  // namespace quillet

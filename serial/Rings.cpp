@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "SerialState.h"
+#include "Wakeup.h"
 
 namespace quillet {
 
@@ -55,6 +56,7 @@ bool TxPut(std::span<const std::uint8_t> bytes) {
     w = (w + 1) % TxQueueSize;
   }
   TxQueue.write.store(w, std::memory_order_release);
+  WakeSerialThread();
   return true;
 }
 
@@ -63,9 +65,12 @@ bool TxPut(std::string_view bytes) {
 }
 
 namespace {
+RxTap* Tap = nullptr;
+
 std::uint8_t RxTakeOne() {
   const std::uint32_t r = RxRing.read.load(std::memory_order_relaxed);
   const std::uint8_t b = RxRing.buffer[r];
+  if (Tap != nullptr) Tap->Taken(std::span<const std::uint8_t>(RxRing.buffer + r, 1));
   RxRing.read.store((r + 1) % RxRingSize, std::memory_order_release);
   return b;
 }
@@ -96,33 +101,57 @@ bool RxWaitFor(std::uint8_t expected, std::int64_t timeout) {
   }
 }
 
+void SetRxTap(RxTap* tap) { Tap = tap; }
+
+void RxTaken(std::span<const std::uint8_t> bytes) {
+  if (Tap != nullptr && !bytes.empty()) Tap->Taken(bytes);
+}
+
 void RxDiscard() {
-  RxRing.read.store(RxRing.write.load(std::memory_order_acquire), std::memory_order_release);
+  const std::uint32_t w = RxRing.write.load(std::memory_order_acquire);
+  if (Tap != nullptr) {
+    // The bytes dropped unread are received bytes too.
+    const std::uint32_t r = RxRing.read.load(std::memory_order_relaxed);
+    if (w < r) {
+      RxTaken(std::span<const std::uint8_t>(RxRing.buffer + r, RxRingSize - r));
+      RxTaken(std::span<const std::uint8_t>(RxRing.buffer, w));
+    } else {
+      RxTaken(std::span<const std::uint8_t>(RxRing.buffer + r, w - r));
+    }
+  }
+  RxRing.read.store(w, std::memory_order_release);
 }
 
 int RxUsagePercent() { return static_cast<int>(static_cast<std::uint64_t>(RxRing.Backlog()) * 100 / RxRingSize); }
 
-void FlushRings() {
-  SerialPause.store(true);
-  SerialSyncCount.store(3);
-  const Stamp t0 = NowMs();
-  while (SerialSyncCount.load() != 0 && ElapsedMs(t0) <= FlushWaitLimitMs) {
-  }
-  const bool held = SerialSyncCount.load() == 0;
-  RxDiscard();
+namespace {
+// Empties TxQueue up to its present write index.  Only while nobody is between taking
+// bytes and advancing the read index (the thread is held or does not run) can the index
+// be moved here; otherwise the thread does it at its next turn.
+void DropQueuedTx(bool threadHeld) {
   const std::uint32_t w = TxQueue.write.load(std::memory_order_acquire);
-  if (held || !SerialThreadRunning.load()) {
-    // The thread sits in its pause loop (or does not run): nobody is between taking
-    // bytes and advancing the read index, so the queue can be emptied here.
+  if (threadHeld || !SerialThreadRunning.load()) {
     TxDiscardTarget.store(-1);
     TxQueue.read.store(w, std::memory_order_release);
   } else {
-    // The thread may still be inside a write; moving an index under it would let its
-    // read index pass the write index.  It empties the queue itself on its next turn.
     TxDiscardTarget.store(w);
   }
+}
+}  // namespace
+
+void FlushRings() {
+  SerialPause.store(true);
+  SerialSyncCount.store(3);
+  WakeSerialThread();
+  const Stamp t0 = NowMs();
+  while (SerialSyncCount.load() != 0 && ElapsedMs(t0) <= FlushWaitLimitMs) {
+  }
+  RxDiscard();
+  DropQueuedTx(SerialSyncCount.load() == 0);
   SerialPause.store(false);
 }
+
+void DiscardUnsentTx() { DropQueuedTx(false); }
 
 void SetEventPump(EventPumpFn fn) { EventPump.store(fn, std::memory_order_release); }
 
@@ -155,5 +184,7 @@ void HonourTxDiscard() {
   const std::uint32_t ahead = (w + TxQueueSize - r) % TxQueueSize;
   if (ahead <= TxQueue.Backlog()) TxQueue.read.store(w, std::memory_order_release);
 }
+
+void TxDiscardAll() { TxQueue.read.store(TxQueue.write.load(std::memory_order_acquire), std::memory_order_release); }
 
 }  // namespace quillet

@@ -54,10 +54,26 @@ bool RxGet(std::uint8_t& b, std::int64_t timeout);
 bool RxWaitFor(std::uint8_t expected, std::int64_t timeout);
 // Drops every received byte not yet taken (read index := write index).
 void RxDiscard();
+
+// Sees every byte taken out of RxRing (by RxGet, RxWaitFor, RxDiscard and the
+// main tick's drain), in order, on the user-interface thread: the raw capture.
+class RxTap {
+ public:
+  virtual ~RxTap() = default;
+  virtual void Taken(std::span<const std::uint8_t> bytes) = 0;
+};
+void SetRxTap(RxTap* tap);
+// A consumer that reads RxRing's buffer itself reports what it took (before it
+// moves the read index past it).
+void RxTaken(std::span<const std::uint8_t> bytes);
 // Usage for the status line: backlog * 100 / 262144.
 int RxUsagePercent();
 // Full reset: holds the serial thread, empties both rings, releases it.
 void FlushRings();
+// User-interface side: drops what is queued in TxQueue now.  The serial thread, its only
+// consumer, carries the drop out at its next turn (at once when it does not run); bytes
+// queued after this call are kept.
+void DiscardUnsentTx();
 
 // The application installs the "process pending events" call used by RxGet/RxWaitFor.
 using EventPumpFn = void (*)();
@@ -73,5 +89,7 @@ void TxAdvance(std::size_t n);
 // the thread calls this at the start of each turn and before each copy.  Only bytes queued
 // before the flush are dropped.
 void HonourTxDiscard();
+// Serial-thread side: drops everything queued (the connection it was queued for ended).
+void TxDiscardAll();
 
 }  // namespace quillet

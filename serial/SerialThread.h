@@ -7,8 +7,10 @@ namespace quillet {
 
 // Starts the thread (4 MiB stack) unless it already runs.
 void StartSerialThread();
-// Asks the thread to stop at the start of its next turn and joins it.  Call only after
-// ClosePort, so that no port access happens after the descriptor is closed.
-void StopSerialThread();
+// Asks the thread to stop at the start of its next turn and waits at most limitMs for it
+// to end; false when it did not (stuck in a driver call): the thread is left running and
+// a later call waits for it again.  Call only after ClosePort, so that no port access
+// happens after the descriptor is closed.
+bool StopSerialThread(int limitMs = 1000);
 
 }  // namespace quillet

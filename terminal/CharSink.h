@@ -12,12 +12,16 @@ class CharSink {
   virtual bool LoggingOn() const = 0;
   // Called for TAB, LF, CR and 32..126 only, while LoggingOn() holds.
   virtual void LogChar(std::uint8_t ch) = 0;
-  // A run of shown bytes of 32 and above, in one call (those above 126 are not
-  // logged), while LoggingOn() holds; a sink may take the run at once.
-  virtual void LogRun(std::span<const std::uint8_t> run) {
-    for (const std::uint8_t b : run)
-      if (b <= 0x7E && LoggingOn()) LogChar(b);
-  }
+};
+
+// A second reader of what the text layer handles (a live plot of the device's
+// output, say): every byte that reached PutChar or PutText after both
+// interpreters, in order, whether or not it is logged.  Runs of printable bytes
+// come in one call.
+class ShownTextTap {
+ public:
+  virtual ~ShownTextTap() = default;
+  virtual void Shown(std::span<const std::uint8_t> bytes) = 0;
 };
 
 }  // namespace quillet

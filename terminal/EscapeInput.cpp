@@ -309,14 +309,14 @@ bool EscapeInterpreter::TwoByte(std::uint8_t ch) {
       if (row < bottom) {
         t.SetCursor(-1, row + 1);
       } else {
-        t.ScrollArea(1, top, TextLayer::Columns, bottom, +1);
+        t.ScrollUp(top, bottom);
       }
       return true;
     case 'E':
       if (row < bottom) {
         t.SetCursor(1, row + 1);
       } else {
-        t.ScrollArea(1, top, TextLayer::Columns, bottom, +1);
+        t.ScrollUp(top, bottom);
         t.SetCursor(1, -1);
       }
       return true;

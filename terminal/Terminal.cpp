@@ -28,9 +28,14 @@ Terminal::Terminal(DeviceReplies* replies) : Escape(Text, replies), Gfx(Graphics
   XModemWatchText.reserve(kWatchLength + 1);
 }
 
-void Terminal::SetCell(const QFont& font, int cellWidth, int cellHeight) {
-  Text.SetFont(font, cellWidth, cellHeight);
+void Terminal::SetCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio) {
+  SetTextCell(font, cellWidth, cellHeight, pixelRatio);
   Graphics.Resize(cellWidth, cellHeight);
+}
+
+void Terminal::SetTextCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio) {
+  const int ratio = std::max(pixelRatio, 1);
+  Text.SetFont(ScaledFont(font, ratio), cellWidth * ratio, cellHeight * ratio, ratio);
 }
 
 void Terminal::FeedByte(std::uint8_t b) {
@@ -122,8 +127,15 @@ void Terminal::Drain(Stamp tickStart) {
     const std::uint32_t w = RxRing.write.load(std::memory_order_acquire);
     if (r == w) return;
     const std::uint32_t run = std::min(w > r ? w - r : RxRingSize - r, kDrainBatch);
-    const std::size_t used = Take(std::span<const std::uint8_t>(RxRing.buffer + r, run), &tickStart);
-    if (tap_ != nullptr) tap_->Received(std::span<const std::uint8_t>(RxRing.buffer + r, used));
+    const std::span<const std::uint8_t> bytes(RxRing.buffer + r, run);
+    std::size_t used = run;
+    if (Hex.On()) {
+      Hex.Input(bytes);  // no replies, no XModem watch, nothing logged
+    } else {
+      used = Take(bytes, &tickStart);
+    }
+    RxTaken(bytes.first(used));
+    if (tap_ != nullptr) tap_->Received(bytes.first(used));
     RxRing.read.store(static_cast<std::uint32_t>((r + used) % RxRingSize), std::memory_order_release);
     if (used < run || XModemStartRequest) return;
   }
@@ -131,6 +143,8 @@ void Terminal::Drain(Stamp tickStart) {
 
 void Terminal::TerminalReset(bool screenOnly) {
   if (!screenOnly) {
+    Hex.Stop();
+    Text.Scrollback.Clear();
     if (hooks_ != nullptr) hooks_->StopLogging();
     FlushRings();
     if (hooks_ != nullptr) hooks_->CancelPaste();

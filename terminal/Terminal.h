@@ -11,6 +11,8 @@
 #include "EscapeInput.h"
 #include "GraphicsInput.h"
 #include "GraphicsLayer.h"
+#include "HexView.h"
+#include "HistoryView.h"
 #include "ReceiveTap.h"
 #include "TextLayer.h"
 
@@ -34,6 +36,10 @@ class Terminal {
   GraphicsLayer Graphics;
   EscapeInterpreter Escape;
   GraphicsInterpreter Gfx;
+  // Paging back through Text.Scrollback.
+  HistoryView History{Text};
+  // Received bytes shown as hex instead of being interpreted (the drain only).
+  HexView Hex{Text};
 
   // XModem start watch (the main tick counts XModemArmMs down and empties the
   // text when it runs out; the transfer clears the flags).
@@ -46,7 +52,14 @@ class Terminal {
   static constexpr int kDrainLimitMs = 30;
 
   // A new cell size: both layers are resized (the caller then resets the screen).
-  void SetCell(const QFont& font, int cellWidth, int cellHeight);
+  // The cell is in the window's pixels; pixelRatio (the ceiling of the screen's device
+  // pixel ratio) makes the text picture's glyphs that many times finer: its cells and
+  // font are pixelRatio times larger and the ratio is set on the picture.  The graphics
+  // layer keeps one pixel per window pixel.
+  void SetCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio = 1);
+  // The text picture alone, for a new pixel ratio (the window moved to a screen of
+  // another density): the cells are painted again, the graphics keep their pixels.
+  void SetTextCell(const QFont& font, int cellWidth, int cellHeight, int pixelRatio);
 
   // One byte through escape -> graphics -> PutChar.
   void FeedByte(std::uint8_t b);
@@ -58,7 +71,8 @@ class Terminal {
   // RxRing until it is empty or more than the time limit has passed since tickStart.
   void Drain(Stamp tickStart);
 
-  // Full reset, or (screenOnly) just both layers cleared and the cursor home.
+  // Full reset (which also leaves the hex view and forgets the scrollback), or
+  // (screenOnly) just both layers cleared and the cursor home.
   void TerminalReset(bool screenOnly);
   void SetResetHooks(ResetHooks* hooks) { hooks_ = hooks; }
   // Shown what the drain takes, batch by batch (nullptr: nobody).

@@ -17,7 +17,7 @@ constexpr std::uint8_t kBEL = 7, kBS = 8, kTAB = 9, kLF = 10, kVT = 11, kFF = 12
 // Palette entry (0x00BBGGRR) as a picture pixel without its alpha (0xRRGGBB).
 std::uint32_t PaletteRgb(int index) { return ToQRgb(Palette[static_cast<std::size_t>(index & 15)]) & 0xFFFFFF; }
 
-std::uint8_t TextByte(std::uint8_t ch) { return (ch >= 0x20 && ch <= 0x7E) ? ch : '?'; }
+constexpr std::uint8_t TextByte(std::uint8_t ch) { return TextByteOf(ch); }
 
 // Bytes whose glyph has no ink: without underline they are a plain fill.
 bool BlankGlyph(std::uint8_t ch) { return ch == 0x20 || ch == 0xFF; }
@@ -28,10 +28,12 @@ void DefaultMessage(std::string_view text) { std::cerr << text << '\n'; }
 
 TextLayer::TextLayer() : messageHook_(DefaultMessage) {
   blankRow_.fill(kPaintUnknown);
+  blankCodes_.fill(~CellCode{0});
   for (int i = 0; i < Rows; ++i) {
     order_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     rows_[static_cast<std::size_t>(i)].paint.fill(FillPaint(PaletteRgb(0)));
     rows_[static_cast<std::size_t>(i)].text.fill(' ');
+    rows_[static_cast<std::size_t>(i)].code.fill(MakeCode(' ', 0, 0));
   }
   ResetPicture();
 }
@@ -41,21 +43,35 @@ void TextLayer::SetMessageHook(MessageHook hook) { messageHook_ = hook ? std::mo
 // ---------------------------------------------------------------------------
 // Colours
 
-CellPaint TextLayer::GlyphBits() const {
+// Palette entries of new glyphs: ink and paper, reverse video applied.
+void TextLayer::GlyphEntries(int& ink, int& paper) const {
   int foreOffset = 8, backOffset = 0;
   if (DimMode == 0) {
     foreOffset = DimAttr ? 0 : 8;
   } else if (DimMode != 1) {
     backOffset = CurrentBackground != 0 ? 8 : 0;
   }
-  const std::uint32_t fore = PaletteRgb(foreOffset + CurrentForeground);
-  const std::uint32_t back = PaletteRgb(backOffset + CurrentBackground);
+  const int fore = foreOffset + CurrentForeground, back = backOffset + CurrentBackground;
   // Reverse swaps the two colours after they were chosen by role.
-  const std::uint32_t ink = ReverseAttr ? back : fore;
-  const std::uint32_t paper = ReverseAttr ? fore : back;
-  CellPaint bits = FillPaint(paper) | (CellPaint{ink} << 24);
+  ink = ReverseAttr ? back : fore;
+  paper = ReverseAttr ? fore : back;
+}
+
+CellPaint TextLayer::GlyphBits() const {
+  int ink = 0, paper = 0;
+  GlyphEntries(ink, paper);
+  CellPaint bits = FillPaint(PaletteRgb(paper)) | (CellPaint{PaletteRgb(ink)} << 24);
   if (FontStyle & FontBold) bits |= kPaintBold;
   if (FontStyle & FontUnderline) bits |= kPaintUnderline;
+  return bits;
+}
+
+CellCode TextLayer::CodeBits() const {
+  int ink = 0, paper = 0;
+  GlyphEntries(ink, paper);
+  CellCode bits = MakeCode(0, ink, paper);
+  if (FontStyle & FontBold) bits |= kCodeBold;
+  if (FontStyle & FontUnderline) bits |= kCodeUnderline;
   return bits;
 }
 
@@ -67,6 +83,7 @@ CellPaint TextLayer::PaintFor(std::uint8_t ch) const {
 
 // Clearing always uses the dimmed entry of the background, whatever DimMode says.
 CellPaint TextLayer::BlankPaint() const { return FillPaint(PaletteRgb(CurrentBackground)); }
+CellCode TextLayer::BlankCode() const { return MakeCode(' ', CurrentBackground, CurrentBackground); }
 
 // ---------------------------------------------------------------------------
 // Characters
@@ -76,6 +93,7 @@ void TextLayer::DrawCell(int col, int row, std::uint8_t ch) {
   RowCells& r = RowAt(row);
   if (!RxBacklogHigh) r.paint[static_cast<std::size_t>(col - 1)] = PaintFor(ch);
   r.text[static_cast<std::size_t>(col - 1)] = TextByte(ch);
+  r.code[static_cast<std::size_t>(col - 1)] = CodeBits() | ch;
   pending_ = true;
 }
 
@@ -87,7 +105,7 @@ void TextLayer::Wrap() {
 void TextLayer::LineFeed() {
   ++CursorRow;
   if (CursorRow == ScrollBottom + 1) {
-    ScrollArea(1, ScrollTop, Columns, ScrollBottom, +1);
+    ScrollUp(ScrollTop, ScrollBottom);
     CursorRow = ScrollBottom;
   }
   if (CursorRow > Rows) CursorRow = Rows;
@@ -121,6 +139,7 @@ void TextLayer::PutChar(std::uint8_t ch) {
         break;
       case kLF:
         loggable = true;
+        if (LfAlsoReturns) CursorCol = 1;
         LineFeed();
         break;
       case kVT:
@@ -137,6 +156,7 @@ void TextLayer::PutChar(std::uint8_t ch) {
   }
   if (CursorCol != col0 || CursorRow != row0) CursorMoved = true;
   if (loggable && sink_ != nullptr && sink_->LoggingOn()) sink_->LogChar(ch);
+  if (tap_ != nullptr) tap_->Shown(std::span<const std::uint8_t>(&ch, 1));
 }
 
 std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_t stopAt) {
@@ -145,6 +165,7 @@ std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_
   const CellPaint bits = GlyphBits() | kPaintGlyph;
   const bool underline = (bits & kPaintUnderline) != 0;
   const CellPaint fill = FillPaint(PaperOf(bits));
+  const CellCode codeBits = CodeBits();
   auto paint = [&](std::uint8_t ch) { return !underline && BlankGlyph(ch) ? fill : (bits | (CellPaint{ch} << 48)); };
   bool logging = sink_ != nullptr && sink_->LoggingOn();
   const std::uint8_t* p = bytes.data();
@@ -167,15 +188,17 @@ std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_
       continue;
     }
     CursorMoved = true;
-    if (InsertMode) {
+    if (InsertMode || logging) {
       // One character at a time, as PutChar does it.
       if (InsertMode && CursorCol < Columns) ShiftLine(CursorCol, Columns, CursorRow, +1);
       RowCells& r = RowAt(CursorRow);
       const auto at = static_cast<std::size_t>(CursorCol - 1);
       if (!RxBacklogHigh) r.paint[at] = paint(ch);
       r.text[at] = TextByte(ch);
+      r.code[at] = codeBits | ch;
       ++CursorCol;
       LastShownChar = ch;
+      if (tap_ != nullptr) tap_->Shown(std::span<const std::uint8_t>(p, 1));
       ++p;
       if (logging && ch <= 0x7E) {
         sink_->LogChar(ch);
@@ -189,21 +212,23 @@ std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_
     const std::uint8_t* const limit = p + std::min<std::size_t>(Columns - col, static_cast<std::size_t>(end - p));
     CellPaint* cellPaint = r.paint.data() + col;
     std::uint8_t* cellText = r.text.data() + col;
+    CellCode* cellCode = r.code.data() + col;
     const std::uint8_t* q = p;
     if (RxBacklogHigh) {
-      for (; q < limit && *q >= 0x20; ++q) *cellText++ = *q <= 0x7E ? *q : '?';
+      for (; q < limit && *q >= 0x20; ++q) {
+        *cellText++ = *q <= 0x7E ? *q : '?';
+        *cellCode++ = codeBits | *q;
+      }
     } else {
       for (; q < limit && *q >= 0x20; ++q) {
         *cellPaint++ = paint(*q);
         *cellText++ = *q <= 0x7E ? *q : '?';
+        *cellCode++ = codeBits | *q;
       }
     }
     CursorCol += static_cast<int>(q - p);
     LastShownChar = q[-1];
-    if (logging) {
-      sink_->LogRun(std::span<const std::uint8_t>(p, static_cast<std::size_t>(q - p)));
-      logging = sink_->LoggingOn();  // a write error stops logging
-    }
+    if (tap_ != nullptr) tap_->Shown(std::span<const std::uint8_t>(p, static_cast<std::size_t>(q - p)));
     p = q;
   }
   pending_ = true;
@@ -222,10 +247,15 @@ void TextLayer::SetCursor(int col, int row) {
 void TextLayer::BlankCells(RowCells& r, int col1, int col2, CellPaint blank) {
   // Copied from a row of blanks kept for the current colour: erasing is frequent
   // (every ESC[K, every scroll) and a block copy beats a loop of stores.
-  if (blank != blankRow_[0]) blankRow_.fill(blank);
+  const CellCode blankCode = BlankCode();
+  if (blank != blankRow_[0] || blankCode != blankCodes_[0]) {
+    blankRow_.fill(blank);
+    blankCodes_.fill(blankCode);
+  }
   const auto n = static_cast<std::size_t>(col2 - col1 + 1);
   std::memcpy(r.paint.data() + (col1 - 1), blankRow_.data(), n * sizeof(CellPaint));
   std::memset(r.text.data() + (col1 - 1), ' ', n);
+  std::memcpy(r.code.data() + (col1 - 1), blankCodes_.data(), n * sizeof(CellCode));
 }
 
 void TextLayer::ClearArea(int col1, int row1, int col2, int row2) {
@@ -267,6 +297,7 @@ void TextLayer::ScrollArea(int left, int top, int right, int bottom, int dir, st
       RowCells& d = RowAt(dstRow);
       std::copy(s.paint.begin() + from, s.paint.begin() + to, d.paint.begin() + from);
       std::copy(s.text.begin() + from, s.text.begin() + to, d.text.begin() + from);
+      std::copy(s.code.begin() + from, s.code.begin() + to, d.code.begin() + from);
     };
     if (dir == 1) {
       for (int row = top; row + k <= bottom; ++row) copyCells(row, row + k);
@@ -276,6 +307,15 @@ void TextLayer::ScrollArea(int left, int top, int right, int bottom, int dir, st
   }
   for (int row = blank1; row <= blank2; ++row) BlankCells(RowAt(row), left, right, blank);
   pending_ = true;
+}
+
+void TextLayer::ScrollUp(int top, int bottom, std::int64_t count) {
+  // Rows leaving the top of the screen go to the scrollback first.
+  if (top == 1 && FeedHistory && count > 0) {
+    const int k = static_cast<int>(std::min<std::int64_t>(count, std::clamp(bottom, 1, Rows)));
+    for (int row = 1; row <= k; ++row) Scrollback.Push(RowAt(row).code.data());
+  }
+  ScrollArea(1, top, Columns, bottom, +1, count);
 }
 
 void TextLayer::ShiftLine(int col1, int col2, int row, int dir, std::int64_t count) {
@@ -296,10 +336,12 @@ void TextLayer::ShiftLine(int col1, int col2, int row, int dir, std::int64_t cou
     // Cells col1+k..col2 move k places left; the last k come in blank.
     std::copy(r.paint.begin() + a + n, r.paint.begin() + b, r.paint.begin() + a);
     std::copy(r.text.begin() + a + n, r.text.begin() + b, r.text.begin() + a);
+    std::copy(r.code.begin() + a + n, r.code.begin() + b, r.code.begin() + a);
     BlankCells(r, col2 - k + 1, col2, blank);
   } else {
     std::copy_backward(r.paint.begin() + a, r.paint.begin() + b - n, r.paint.begin() + b);
     std::copy_backward(r.text.begin() + a, r.text.begin() + b - n, r.text.begin() + b);
+    std::copy_backward(r.code.begin() + a, r.code.begin() + b - n, r.code.begin() + b);
     BlankCells(r, col1, col1 + k - 1, blank);
   }
   pending_ = true;
@@ -322,6 +364,51 @@ std::string_view TextLayer::ScreenRow(int row) const {
 std::string TextLayer::ScreenLine(int row) const {
   const std::string_view r = ScreenRow(row);
   return r.empty() ? std::string(Columns, ' ') : std::string(r);
+}
+
+std::span<const CellCode, TextLayer::Columns> TextLayer::RowCodes(int row) const {
+  return RowAt(std::clamp(row, 1, Rows)).code;
+}
+
+CellCode TextLayer::CodeAt(int row, int col) const {
+  if (col < 1 || col > Columns || row < 1 || row > Rows) return MakeCode(' ', 0, 0);
+  return RowAt(row).code[static_cast<std::size_t>(col - 1)];
+}
+
+void TextLayer::SaveScreen(ScreenCopy& copy) const {
+  for (int i = 0; i < Rows; ++i) copy.rows[static_cast<std::size_t>(i)] = RowAt(i + 1);
+  copy.cursorCol = CursorCol;
+  copy.cursorRow = CursorRow;
+  copy.cursorVisible = CursorVisible;
+  copy.scrollTop = ScrollTop;
+  copy.scrollBottom = ScrollBottom;
+  copy.insertMode = InsertMode;
+  copy.foreground = CurrentForeground;
+  copy.background = CurrentBackground;
+  copy.style = FontStyle;
+  copy.dim = DimAttr;
+  copy.reverse = ReverseAttr;
+}
+
+void TextLayer::RestoreScreen(const ScreenCopy& copy) {
+  for (int i = 0; i < Rows; ++i) {
+    order_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    rows_[static_cast<std::size_t>(i)] = copy.rows[static_cast<std::size_t>(i)];
+    rows_[static_cast<std::size_t>(i)].paintedAt = -1;  // painted again cell by cell where it differs
+  }
+  CursorCol = copy.cursorCol;
+  CursorRow = copy.cursorRow;
+  CursorVisible = copy.cursorVisible;
+  ScrollTop = copy.scrollTop;
+  ScrollBottom = copy.scrollBottom;
+  InsertMode = copy.insertMode;
+  CurrentForeground = copy.foreground;
+  CurrentBackground = copy.background;
+  FontStyle = copy.style;
+  DimAttr = copy.dim;
+  ReverseAttr = copy.reverse;
+  CursorMoved = true;
+  pending_ = true;
 }
 
 CellPaint TextLayer::PaintAt(int row, int col) const {

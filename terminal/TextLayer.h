@@ -17,9 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "CellCode.h"
 #include "CellPaint.h"
 #include "CharSink.h"
 #include "GlyphCache.h"
+#include "History.h"
 
 namespace quillet {
 
@@ -59,6 +61,12 @@ class TextLayer {
   bool RxBacklogHigh = false;
   int CellWidth = 8;
   int CellHeight = 16;
+  // "LF also returns": a line feed also goes to column 1 (a board that sends bare LF).
+  bool LfAlsoReturns = false;
+  // Lines that scroll off the top of the screen (a scroll region whose top is row 1).
+  History Scrollback;
+  // Off while something else uses the screen (the hex view): nothing is kept.
+  bool FeedHistory = true;
 
   // One character at the cursor: printable bytes 0x20..0xFF are drawn, control
   // codes act (BEL, BS, TAB, LF/VT/FF, CR), the other ones do nothing.
@@ -75,6 +83,9 @@ class TextLayer {
   // count > 1 does count such scrolls in one go (beyond the area's height they
   // change nothing more).
   void ScrollArea(int left, int top, int right, int bottom, int dir, std::int64_t count = 1);
+  // ScrollArea(1, top, 80, bottom, +1, count) of a line feed, a wrap, an index or
+  // the roll-up: when top is row 1 the rows leaving the screen go to Scrollback.
+  void ScrollUp(int top, int bottom, std::int64_t count = 1);
   // dir +1 right (insert), -1 left (delete); count as for ScrollArea.
   void ShiftLine(int col1, int col2, int row, int dir, std::int64_t count = 1);
 
@@ -85,8 +96,11 @@ class TextLayer {
 
   // New screen font and cell size (decided by the caller).  The picture becomes
   // 80 * cellWidth by 24 * cellHeight; every cell is painted again at the next
-  // Picture() call.
-  void SetFont(const QFont& font, int cellWidth, int cellHeight);
+  // Picture() call.  On a high-density screen the font and the cell come pixelRatio
+  // times larger, and the picture carries that device pixel ratio (so it is shown at
+  // 1 / pixelRatio of its size, every glyph sharp).
+  void SetFont(const QFont& font, int cellWidth, int cellHeight, int pixelRatio = 1);
+  int PixelRatio() const { return pixelRatio_; }
   // Paints what changed since the last call, then returns the picture
   // (Format_ARGB32_Premultiplied, every pixel opaque, so the window can copy it
   // without blending).  The object stays the same one across calls and fonts.
@@ -96,6 +110,9 @@ class TextLayer {
   bool TakeDirtyRows(std::bitset<Rows>& rows);
 
   void SetLogSink(CharSink* sink) { sink_ = sink; }
+  CharSink* LogSink() const { return sink_; }
+  // Sees every byte PutChar and PutText handle, in order (printable runs at once).
+  void SetShownTap(ShownTextTap* tap) { tap_ = tap; }
   // Reports "invalid area scroll value ..." / "invalid line scroll value ...".
   // The text is unframed; the default writes it to standard error.
   using MessageHook = std::function<void(std::string_view)>;
@@ -105,18 +122,41 @@ class TextLayer {
   CellPaint PaintAt(int row, int col) const;
   // The cell record DrawCell would store for ch with the current attributes.
   CellPaint PaintFor(std::uint8_t ch) const;
+  // What each cell holds as the scrollback keeps it (byte, palette entries, style).
+  std::span<const CellCode, Columns> RowCodes(int row) const;
+  CellCode CodeAt(int row, int col) const;
+  // The glyphs of the picture, for other pictures of the same cells (after Picture()).
+  GlyphCache& Glyphs() { return glyphs_; }
 
  private:
   struct RowCells {
     std::array<CellPaint, Columns> paint;
     std::array<std::uint8_t, Columns> text;
+    std::array<CellCode, Columns> code;
     int paintedAt = -1;  // picture strip last painted from this record
   };
 
+ public:
+  // The screen's cells, cursor, region, modes and attributes, kept aside while the
+  // screen shows something else and put back afterwards.
+  struct ScreenCopy {
+    std::array<RowCells, Rows> rows;
+    int cursorCol = 1, cursorRow = 1, scrollTop = 1, scrollBottom = Rows;
+    bool cursorVisible = true, insertMode = false, dim = false, reverse = false;
+    int foreground = 7, background = 0;
+    FontStyleSet style = 0;
+  };
+  void SaveScreen(ScreenCopy& copy) const;
+  void RestoreScreen(const ScreenCopy& copy);
+
+ private:
   RowCells& RowAt(int row) { return rows_[order_[row - 1]]; }
   const RowCells& RowAt(int row) const { return rows_[order_[row - 1]]; }
   CellPaint BlankPaint() const;
+  CellCode BlankCode() const;
+  void GlyphEntries(int& ink, int& paper) const;
   CellPaint GlyphBits() const;  // colours and style of new glyphs
+  CellCode CodeBits() const;    // the same as palette entries
   void Wrap();
   void LineFeed();
   void BlankCells(RowCells& r, int col1, int col2, CellPaint blank);
@@ -127,16 +167,22 @@ class TextLayer {
   std::array<RowCells, Rows> rows_;
   std::array<std::uint8_t, Rows> order_;  // screen row - 1 -> record
   std::array<CellPaint, Columns> blankRow_;
+  std::array<CellCode, Columns> blankCodes_;
   // What each strip of the picture holds right now.
   std::array<std::array<CellPaint, Columns>, Rows> shown_;
   bool pending_ = true;  // some record changed since the last Picture()
   std::bitset<Rows> dirtyRows_;
   QImage picture_;
+  int pixelRatio_ = 1;
   std::optional<QFont> font_;
   GlyphCache glyphs_;
   bool glyphsReady_ = false;
   CharSink* sink_ = nullptr;
+  ShownTextTap* tap_ = nullptr;
   MessageHook messageHook_;
 };
+
+// The font `ratio` times larger (pixel or point size), for pictures at that ratio.
+QFont ScaledFont(QFont font, int ratio);
 
 }  // namespace quillet

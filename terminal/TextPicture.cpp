@@ -20,6 +20,7 @@ int Matches(const std::array<CellPaint, TextLayer::Columns>& a,
 
 void TextLayer::ResetPicture() {
   picture_ = QImage(Columns * CellWidth, Rows * CellHeight, QImage::Format_ARGB32_Premultiplied);
+  picture_.setDevicePixelRatio(pixelRatio_);
   picture_.fill(Qt::black);
   for (auto& strip : shown_) strip.fill(kPaintUnknown);
   for (auto& r : rows_) r.paintedAt = -1;
@@ -28,13 +29,23 @@ void TextLayer::ResetPicture() {
   glyphsReady_ = false;
 }
 
-void TextLayer::SetFont(const QFont& font, int cellWidth, int cellHeight) {
+QFont ScaledFont(QFont font, int ratio) {
+  if (ratio <= 1) return font;
+  if (font.pixelSize() > 0)
+    font.setPixelSize(font.pixelSize() * ratio);
+  else
+    font.setPointSizeF(font.pointSizeF() * ratio);
+  return font;
+}
+
+void TextLayer::SetFont(const QFont& font, int cellWidth, int cellHeight, int pixelRatio) {
   cellWidth = std::max(cellWidth, 1);
   cellHeight = std::max(cellHeight, 1);
   const bool sameGlyphs = glyphsReady_ && font_ && *font_ == font && cellWidth == CellWidth && cellHeight == CellHeight;
   font_ = font;
   CellWidth = cellWidth;
   CellHeight = cellHeight;
+  pixelRatio_ = std::max(pixelRatio, 1);
   ResetPicture();
   glyphsReady_ = sameGlyphs;  // the same font again keeps its rendered glyphs
 }

@@ -20,17 +20,13 @@ bool PasteLastWasCR = false;
 
 namespace {
 
-constexpr char kCr = 13;
+constexpr char kCr = 13, kLf = 10;
 constexpr std::int64_t kEscQuietMs = 1000;  // fast mode once escape sequences stop this long
 constexpr std::int64_t kEchoQuietMs = 180;  // the echo of a line has ended
 constexpr std::int64_t kSlowCrWaitMs = 300; // slow mode: pause after each CR
 constexpr int kChunk = 80;
 constexpr int kFastLineChunk = 40;          // above 120000 baud
 constexpr int kFastLineBaud = 120000;
-
-// What a CR of the prepared text is sent as (at most two bytes).
-std::array<char, 2> LineEnd{kCr, 0};
-std::size_t LineEndLength = 1;
 
 PasteWindow Window;
 
@@ -39,29 +35,33 @@ struct Chunk {
   std::array<char, PasteWindow::kMaxWindow + 2> bytes{};
   int size = 0;
   std::string_view View() const { return {bytes.data(), static_cast<std::size_t>(size)}; }
-  // Appends the text's byte b as it goes out; false (nothing added) past `limit`.
+  // Appends a byte; false (nothing added) past `limit`.
   bool Add(char b, int limit) {
-    const std::string_view piece = b == kCr ? PasteLineEnd() : std::string_view(&b, 1);
-    if (size + static_cast<int>(piece.size()) > limit) return false;
-    for (const char c : piece) bytes[static_cast<std::size_t>(size++)] = c;
+    if (size >= limit) return false;
+    bytes[static_cast<std::size_t>(size++)] = b;
     return true;
   }
 };
 
 char TextAt(int pos) { return PasteBuffer[static_cast<std::size_t>(pos - 1)]; }
 
+// The text's lines end in what Enter sends (CR, CR LF or LF): a line is over after
+// its LF, or after a CR that no LF follows.
+bool IsLineEndByte(char b) { return b == kCr || b == kLf; }
+bool EndsLine(int pos) { return TextAt(pos) == kLf || (TextAt(pos) == kCr && (pos == PasteLen || TextAt(pos + 1) != kLf)); }
+
 // Tells the window about the text from `from` up to (not including) `to`, just queued.
 void Account(int from, int to, Stamp now, bool paced = true) {
   int start = from;
   for (int p = from; p < to; ++p) {
-    if (TextAt(p) != kCr) continue;
+    if (!IsLineEndByte(TextAt(p))) continue;
     Window.Sent(std::string_view(&PasteBuffer[static_cast<std::size_t>(start - 1)], static_cast<std::size_t>(p - start)),
-                static_cast<int>(LineEndLength), now, paced);
+                1, EndsLine(p), now, paced);
     start = p + 1;
   }
   if (start < to)
     Window.Sent(std::string_view(&PasteBuffer[static_cast<std::size_t>(start - 1)], static_cast<std::size_t>(to - start)), 0,
-                now, paced);
+                false, now, paced);
 }
 
 void EndPaste() {
@@ -121,7 +121,7 @@ void SlowStep() {
     return;
   }
   const char b = TextAt(PastePos);
-  PasteLastWasCR = (b == kCr);
+  PasteLastWasCR = EndsLine(PastePos);  // after CR, or after the LF of CR LF or LF
   if (PasteLastWasCR) PasteCRTime = NowMs();
   Chunk chunk;
   chunk.Add(b, static_cast<int>(chunk.bytes.size()));
@@ -145,20 +145,24 @@ EchoTap Tap;
 
 }  // namespace
 
-std::string_view PasteLineEnd() { return {LineEnd.data(), LineEndLength}; }
-
-void SetPasteLineEnd(std::string_view lineEnd) {
-  if (lineEnd.empty() || lineEnd.size() > LineEnd.size()) return;
-  LineEndLength = lineEnd.size();
-  for (std::size_t i = 0; i < LineEndLength; ++i) LineEnd[i] = lineEnd[i];
-}
-
 ReceiveTap& PasteEchoTap() { return Tap; }
 
-bool StartPaste(std::string text) {
+bool StartPaste(std::string text, std::string_view lineEnd) {
   if (PastePos != 0) return false;
   PrepareText(text, true, false);
   if (text.empty()) return false;
+  if (lineEnd != "\r") {
+    // The prepared text ends its lines in CR only.
+    std::string ended;
+    ended.reserve(text.size() * lineEnd.size());
+    for (const char c : text) {
+      if (c == kCr)
+        ended.append(lineEnd);
+      else
+        ended.push_back(c);
+    }
+    text = std::move(ended);
+  }
   PasteBuffer = std::move(text);
   PasteLen = static_cast<int>(PasteBuffer.size());
   PastePos = 1;

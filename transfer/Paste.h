@@ -22,9 +22,10 @@ inline constexpr int PasteIdleInterval = 300;  // Timer3 interval without a past
 inline constexpr int PasteBusyInterval = 15;   // and while one runs
 
 // Prepares the text (SUB kept, no padding) and starts a paste with it unless one is
-// running or nothing is left.  True when a paste was started.  Does not look at the
-// port: a paste started offline ends on the first step.
-bool StartPaste(std::string text);
+// running or nothing is left; each line then ends in lineEnd (what Enter sends).
+// True when a paste was started.  Does not look at the port: a paste started
+// offline ends on the first step.
+bool StartPaste(std::string text, std::string_view lineEnd = "\r");
 // Ends a running paste; bytes already queued still go out.
 void CancelPaste();
 // One Timer3 tick without a pending XModem start.  Takes Timer3's interval and
@@ -36,10 +37,5 @@ int PasteStep(int timerInterval);
 // for without waiting for Timer3.
 ReceiveTap& PasteEchoTap();
 void PasteAfterDrain();
-
-// The one place that says what a line end of the pasted text is sent as (CR by
-// default; one or two bytes, e.g. CR LF or LF, to follow the Enter key's choice).
-std::string_view PasteLineEnd();
-void SetPasteLineEnd(std::string_view lineEnd);
 
 }  // namespace quillet

@@ -42,7 +42,7 @@ int PasteWindow::RateCap(int baud) const {
   return static_cast<int>(std::clamp<std::int64_t>(cap, 2 * kStartWindow, kMaxWindow));
 }
 
-void PasteWindow::Sent(std::string_view text, int lineEndBytes, Stamp now, bool paced) {
+void PasteWindow::Sent(std::string_view text, int lineEndBytes, bool endsLine, Stamp now, bool paced) {
   if (text.empty() && lineEndBytes == 0) return;
   const bool open = count_ > 0 && !lines_[(first_ + count_ - 1) % kLines].ended;
   if (!open) {
@@ -54,8 +54,8 @@ void PasteWindow::Sent(std::string_view text, int lineEndBytes, Stamp now, bool 
   l.textSent += static_cast<int>(text.size());
   l.paced = l.paced && paced;
   inFlight_ += static_cast<int>(text.size()) + lineEndBytes;
-  if (lineEndBytes > 0) {
-    l.lineEndBytes = lineEndBytes;
+  l.lineEndBytes += lineEndBytes;
+  if (endsLine) {
     l.ended = true;
     l.inFlightAtEnd = inFlight_;
     l.endedAt = now;

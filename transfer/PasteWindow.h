@@ -29,11 +29,12 @@ class PasteWindow {
 
   // Forget what is in flight and start again from the small window.
   void Clear();
-  // Text queued for the device, continuing the last line unless that one ended, and
-  // then lineEndBytes (0: the line goes on) for its line end.  The text must stay
-  // where it is while it is in flight.  Lines sent one byte at a time are counted but
-  // say nothing about the device's pace (paced false): only their echo time is kept.
-  void Sent(std::string_view text, int lineEndBytes, Stamp now, bool paced = true);
+  // Text queued for the device, continuing the last line unless that one ended, then
+  // lineEndBytes bytes of its line end (CR, LF), the last of them when endsLine.  The
+  // text must stay where it is while it is in flight.  Lines sent one byte at a time
+  // are counted but say nothing about the device's pace (paced false): only their
+  // echo time is kept.
+  void Sent(std::string_view text, int lineEndBytes, bool endsLine, Stamp now, bool paced = true);
   // Bytes the device sent, as the drain takes them; baud 0 means no wire time.
   void Received(std::span<const std::uint8_t> bytes, Stamp now, int baud);
 

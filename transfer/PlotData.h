@@ -1,7 +1,7 @@
 // The live plot's data: the last N lines that held numbers, each as one row of up to
 // PlotMaxSeries values, with the series' names in the order they first appeared.
-// Widget-free.  The drain only copies the shown text's lines into a fixed set of line
-// slots (Feed, FeedRun); they are read as numbers later, at most once a main tick
+// Widget-free.  As the text layer's shown-text tap, the drain only copies the shown
+// text's lines into a fixed set of line slots; they are read as numbers later, at most once a main tick
 // (ReadPending), so that the receive path pays for a copy and no more.  Memory is
 // bounded by the slots and the row capacity; a row costs no allocation (only a new
 // series' name does).
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CharSink.h"
 #include "Clock.h"
 #include "PlotLine.h"
 
@@ -27,7 +28,7 @@ struct PlotRow {
   std::uint8_t present = 0;  // bit i: values[i] was on this line
 };
 
-class PlotData {
+class PlotData : public ShownTextTap {
  public:
   static constexpr int kDefaultPoints = 500;
   static constexpr int kMinPoints = 10;
@@ -49,6 +50,14 @@ class PlotData {
       if (pendingLength_ > 0) EndLine();
     } else if (pendingLength_ < kLineLimit) {
       slotText_[(head_ % kSlots) * kLineLimit + pendingLength_++] = static_cast<char>(ch);
+    }
+  }
+  // What the text layer shows: a control byte alone, printable bytes in runs.
+  void Shown(std::span<const std::uint8_t> bytes) override {
+    if (bytes.size() == 1 && bytes[0] < 0x20) {
+      if (bytes[0] == 9 || bytes[0] == 10 || bytes[0] == 13) Feed(bytes[0]);
+    } else {
+      FeedRun(bytes);
     }
   }
   // A run of shown bytes of 32 and above, without a line end.

@@ -5,241 +5,258 @@
 #include "Clock.h"
 #include "PrepareText.h"
 #include "Rings.h"
+#include "SerialState.h"
 #include "TextFile.h"
+#include "XModemReceiver.h"
+#include "XModemSender.h"
 
 namespace quillet {
 
 namespace {
 
-constexpr std::int64_t kReplyTimeout = 3000;  // ACK/NAK from the device, first byte of a block
-constexpr std::int64_t kByteTimeout = 50;     // between the bytes of one block
-constexpr std::int64_t kPurgeLimit = 3000;    // longest wait for a noisy line to go quiet
+constexpr std::int64_t kReplyTimeout = 3000;      // the device's ACK to our CAN
+constexpr std::int64_t kManualStartTimeout = 60000;  // a receiver started by hand
+constexpr std::int64_t kStopFlushLimit = 300;     // the last CANs before the program ends
+constexpr std::size_t kTxChunk = 255;             // the longest string TxPut queues
 
 const std::string kBlankProgress(16, ' ');
-
-void SendByte(std::uint8_t b) { TxPut(std::span<const std::uint8_t>(&b, 1)); }
 
 std::string FileError(std::string_view what, const std::string& name) {
   return "\r      " + std::string(what) + name + "      " + "\r";
 }
 
-// Like RxWaitFor, but for either of two answers: events are processed once per pass,
-// other bytes are skipped, and once the time is up no byte is taken.  Returns the byte
-// or -1 on time-out.
-int WaitForAckOrNak(std::int64_t timeout) {
+void Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::string_view chunk = bytes.substr(0, kTxChunk);
+    TxPut(chunk);
+    bytes.remove_prefix(chunk.size());
+  }
+}
+
+const std::string kCanCan(2, static_cast<char>(XModemCAN));
+
+// What ended a transfer from outside the protocol.
+enum class Interrupt { None, AbortKey, Stop, LinkLost };
+
+Interrupt Interrupted(XModemUi& ui) {
+  if (AppStopRequested.load()) return Interrupt::Stop;
+  if (Connected.load(std::memory_order_acquire) != 2) return Interrupt::LinkLost;
+  if (ui.AbortKeyTyped()) return Interrupt::AbortKey;
+  return Interrupt::None;
+}
+
+// The program is ending: tell the device, and give the CANs a moment to leave.
+void CancelForStop() {
+  if (Connected.load() != 2) return;
+  Send(kCanCan);
   const Stamp t0 = NowMs();
+  while (TxQueue.Backlog() != 0 && ElapsedMs(t0) <= kStopFlushLimit) SleepMs(5);
+}
+
+// Feeds a machine with the received bytes and the clock until it finishes or the
+// transfer is interrupted; onPass runs after each pass (progress lines).
+template <class Machine, class OnPass>
+Interrupt Drive(Machine& m, XModemUi& ui, OnPass onPass) {
   for (;;) {
+    Send(m.TakeOutput());
+    onPass();
+    if (m.Finished()) return Interrupt::None;
     PumpEvents();
-    const bool timedOut = ElapsedMs(t0) > timeout;
-    if (RxRing.Empty() && !timedOut) continue;
-    if (timedOut) return -1;
+    if (const Interrupt i = Interrupted(ui); i != Interrupt::None) return i;
+    bool any = false;
     std::uint8_t b = 0;
-    RxGet(b, 0);
-    if (b == XModemACK || b == XModemNAK) return b;
+    while (!m.Finished() && RxGet(b, 0)) {
+      m.Feed(b, NowMs());
+      any = true;
+    }
+    m.Tick(NowMs());
+    if (!any) SleepMs(1);
   }
 }
 
-// After a damaged block: let the rest of it (or whatever noise follows) pass, so that
-// the repeat starts on a clean line.
-void PurgeLine(XModemUi& ui) {
-  const Stamp t0 = NowMs();
-  std::uint8_t b = 0;
-  while (ElapsedMs(t0) <= kPurgeLimit && !ui.AbortKeyTyped() && RxGet(b, kByteTimeout)) {
-  }
-}
+// One expected byte within a time-out (the device's ACK to our CAN), other bytes skipped.
+class AnswerWait {
+ public:
+  AnswerWait(std::uint8_t expected, std::int64_t timeout, Stamp now)
+      : expected_(expected), timeout_(timeout), start_(now) {}
+  void Feed(std::uint8_t b, Stamp) { got_ = got_ || b == expected_; }
+  void Tick(Stamp now) { timedOut_ = now - start_ > timeout_; }
+  bool Finished() const { return got_ || timedOut_; }
+  bool Got() const { return got_; }
+  std::string TakeOutput() { return {}; }
 
-enum class BlockRead { Good, Damaged };
-
-struct ReceivedBlock {
-  std::uint8_t number = 0;
-  std::uint8_t complement = 0;
-  std::array<std::uint8_t, XModemDataSize> data{};
-  std::uint8_t checksum = 0;
+ private:
+  std::uint8_t expected_;
+  std::int64_t timeout_;
+  Stamp start_;
+  bool got_ = false, timedOut_ = false;
 };
 
-// Everything of a block after its SOH.  A byte missing for 50 ms, a wrong complement
-// or a wrong checksum makes the block damaged.
-BlockRead ReadBlockBody(ReceivedBlock& block) {
-  if (!RxGet(block.number, kByteTimeout)) return BlockRead::Damaged;
-  if (!RxGet(block.complement, kByteTimeout)) return BlockRead::Damaged;
-  for (auto& c : block.data) {
-    if (!RxGet(c, kByteTimeout)) return BlockRead::Damaged;
+// The file to send: prepared program text, or the bytes padded with SUB.  False when
+// the file cannot be read (the message is shown) or the text prepares to nothing.
+bool LoadData(XModemUi& ui, const std::string& name, bool binary, std::string& data) {
+  const bool ok = binary ? ReadWholeFile(name, data) : ReadTextLines(name, data);
+  if (!ok) {
+    data.clear();
+    ui.ShowMessage(FileError("Exception reading from file ", name));
+    return false;
   }
-  if (!RxGet(block.checksum, kByteTimeout)) return BlockRead::Damaged;
-  if (block.complement != static_cast<std::uint8_t>(255 - block.number)) return BlockRead::Damaged;
-  if (block.checksum != XModemChecksum(block.data.data(), block.data.size())) {
-    return BlockRead::Damaged;
+  if (binary) {
+    // An empty file goes as a lone EOT.
+    if (data.size() % XModemDataSize != 0) data.append(XModemDataSize - data.size() % XModemDataSize, XModemSUB);
+    return true;
   }
-  return BlockRead::Good;
+  PrepareText(data, false, true);
+  return !data.empty();
+}
+
+void RunSender(XModemUi& ui, std::string data, const XModemSenderOptions& options, bool manual) {
+  XModemSender sender(std::move(data), options);
+  sender.Start(NowMs());
+  const Interrupt i = Drive(sender, ui, [&] {
+    const long long left = sender.TakeProgress();
+    if (left >= 0) ui.ShowLocalText("  " + std::to_string(left) + " " + "\r");
+  });
+  if (i == Interrupt::Stop) {
+    CancelForStop();
+    return;
+  }
+  ui.ShowLocalText("  wait...\r");
+  if (i == Interrupt::AbortKey) {
+    sender.Cancel();
+    Send(sender.TakeOutput());
+    return;
+  }
+  const bool noReceiver = sender.State() == XModemSender::Status::NoReceiver;
+  if (i == Interrupt::LinkLost || sender.State() == XModemSender::Status::Failed || (noReceiver && manual)) {
+    ui.ShowLocalText("  load failed\r");
+  }
 }
 
 }  // namespace
 
-std::uint8_t XModemChecksum(const std::uint8_t* data, std::size_t length) {
-  std::uint8_t sum = 0;
-  for (std::size_t i = 0; i < length; ++i) sum = static_cast<std::uint8_t>(sum + data[i]);
-  return sum;
+std::string FinishSavedText(std::string data, bool stripSub) {
+  while (!data.empty() && (data.back() == '\0' || (stripSub && data.back() == static_cast<char>(XModemSUB)))) {
+    data.pop_back();
+  }
+  if (data.size() < 2 || data.compare(data.size() - 2, 2, "\r\n") != 0) data += "\r\n";
+  return data;
 }
 
-XModemBlock BuildBlock(std::uint8_t n, const std::uint8_t* data128) {
-  XModemBlock block{};
-  block[0] = XModemSOH;
-  block[1] = n;
-  block[2] = static_cast<std::uint8_t>(255 - n);
-  for (std::size_t i = 0; i < XModemDataSize; ++i) block[3 + i] = data128[i];
-  block[XModemBlockSize - 1] = XModemChecksum(data128, XModemDataSize);
-  return block;
+std::string FinishSavedBinary(std::string data, std::size_t lastBlockSize) {
+  // The sender pads its last block with one byte, SUB or NUL, repeated.
+  if (data.empty()) return data;
+  const char pad = data.back();
+  if (pad != '\0' && pad != static_cast<char>(XModemSUB)) return data;
+  const std::size_t blockStart = data.size() - std::min(lastBlockSize, data.size());
+  while (data.size() > blockStart && data.back() == pad) data.pop_back();
+  return data;
 }
 
-void RunXModemTransfer(bool& startRequest, bool& loadActive, bool& saveActive, XModemUi& ui) {
+void RunXModemTransfer(bool& startRequest, bool& loadActive, bool& saveActive, XModemUi& ui,
+                       XModemMode mode) {
   startRequest = false;
   ui.ClearAbortKey();
+  if (AppStopRequested.load() && (loadActive || saveActive)) {
+    // Asked to end between the announcement and the start: the device is left waiting
+    // for nothing.
+    CancelForStop();
+    loadActive = saveActive = false;
+    return;
+  }
   if (loadActive) {
-    XModemLoad(ui);
+    XModemLoad(ui, mode);
     loadActive = false;
   }
   if (saveActive) {
-    XModemSave(ui);
+    XModemSave(ui, mode);
     saveActive = false;
   }
 }
 
-void XModemLoad(XModemUi& ui) {
-  // Cancel the reception the device has just begun; a device that does not answer
-  // the CAN is not one we can talk to.
-  RxDiscard();
-  SendByte(XModemCAN);
-  if (!RxWaitFor(XModemACK, kReplyTimeout)) return;
+void XModemLoad(XModemUi& ui, XModemMode mode) {
+  XModemSenderOptions options;
+  if (mode.manual) {
+    options.startTimeoutMs = kManualStartTimeout;
+  } else {
+    // Cancel the reception the device has just begun; a device that does not answer
+    // the CAN is not one we can talk to.
+    RxDiscard();
+    Send(std::string(1, static_cast<char>(XModemCAN)));
+    AnswerWait ack(XModemACK, kReplyTimeout, NowMs());
+    const Interrupt i = Drive(ack, ui, [] {});
+    if (i == Interrupt::Stop || i == Interrupt::AbortKey) {
+      if (i == Interrupt::Stop) CancelForStop(); else Send(kCanCan);
+      return;
+    }
+    if (i == Interrupt::LinkLost) {
+      ui.ShowLocalText("  load failed\r");
+      return;
+    }
+    if (!ack.Got()) return;
+    // The device's own BASIC asks with NAK only; its echo may hold a "C".
+    options.acceptCrc = false;
+  }
 
   const std::optional<std::string> name = ui.ChooseLoadFile();
-  if (!name) return;
-  std::string text;
-  if (!ReadTextLines(*name, text)) {
-    text.clear();
-    ui.ShowMessage(FileError("Exception reading from file ", *name));
+  if (AppStopRequested.load()) {
+    CancelForStop();
+    return;
   }
-  PrepareText(text, false, true);
-  if (text.empty()) return;
+  if (!name) return;
+  std::string data;
+  if (!LoadData(ui, *name, mode.binary, data)) return;
 
   RxDiscard();
-  TxPut("XMODEM RECEIVE\r");
-  bool failed = !RxWaitFor(XModemNAK, kReplyTimeout);
-  bool gaveUp = false;
-
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::size_t pos = 0;
-  std::uint8_t n = 0;
-  while (pos < text.size() && !failed && !ui.AbortKeyTyped()) {
-    n = static_cast<std::uint8_t>(n + 1);
-    ui.ShowLocalText("  " + std::to_string(text.size() - pos) + " " + "\r");
-    const XModemBlock block = BuildBlock(n, bytes + pos);
-    // A NAK means the device got the block damaged: send it again, a few times.
-    for (int tries = 1;; ++tries) {
-      TxPut(std::span<const std::uint8_t>(block));
-      const int reply = WaitForAckOrNak(kReplyTimeout);
-      if (reply == XModemACK) {
-        pos += XModemDataSize;
-        break;
-      }
-      if (reply < 0) {
-        failed = true;
-        break;
-      }
-      if (tries >= XModemMaxTries) {
-        failed = true;
-        gaveUp = true;
-        break;
-      }
-      if (ui.AbortKeyTyped()) break;
-    }
-  }
-
-  ui.ShowLocalText("  wait...\r");
-  if (gaveUp || (!failed && ui.AbortKeyTyped())) {
-    SendByte(XModemCAN);
-  } else if (!failed) {
-    SendByte(XModemEOT);
-  }
+  if (!mode.manual) TxPut("XMODEM RECEIVE\r");  // makes the device receive again
+  RunSender(ui, std::move(data), options, mode.manual);
 }
 
-void XModemSave(XModemUi& ui) {
-  std::string data;
+void XModemSave(XModemUi& ui, XModemMode mode) {
   RxDiscard();
-  SendByte(XModemNAK);
+  XModemReceiverOptions options;
+  options.askForCrc = mode.manual;
+  options.silentWhenNoSender = !mode.manual;
+  XModemReceiver receiver(options);
+  receiver.Start(NowMs());
+  const Interrupt i = Drive(receiver, ui, [&] {
+    if (receiver.TakeProgress()) ui.ShowLocalText("  " + std::to_string(receiver.Data().size()) + "\r");
+  });
 
-  std::uint8_t expected = 1;  // number of the next new block
-  bool started = false;       // a good block has arrived
-  int badTries = 0;           // damaged blocks or silences in a row
-
-  // Giving up: tell the device, and say on the progress line that nothing was saved.
-  auto giveUp = [&ui] {
-    SendByte(XModemCAN);
-    ui.ShowLocalText(kBlankProgress + "\r");
-    ui.ShowLocalText("  save failed\r");
-  };
-  // A bad reception: ask for the block again, or give up after too many in a row.
-  auto askAgain = [&]() -> bool {
-    if (++badTries >= XModemMaxTries) {
-      giveUp();
-      return false;
-    }
-    SendByte(XModemNAK);
-    return true;
-  };
-
-  for (;;) {
-    // Checked on every pass, so that a device sending stray bytes cannot hold us.
-    if (ui.AbortKeyTyped()) {
-      SendByte(XModemCAN);
+  switch (i) {
+    case Interrupt::Stop:
+      CancelForStop();
+      return;
+    case Interrupt::AbortKey:
+      receiver.Cancel();
+      Send(receiver.TakeOutput());
       ui.ShowLocalText(kBlankProgress + "\r");
       return;
-    }
-    std::uint8_t b = 0;
-    if (!RxGet(b, kReplyTimeout)) {
-      // A device that never starts is not answering: stop without a word.  Once
-      // blocks have come, silence means our ACK may have been lost: ask again.
-      if (!started) return;
-      if (!askAgain()) return;
-      continue;
-    }
-
-    if (b == XModemSOH) {
-      ReceivedBlock block;
-      const BlockRead read = ReadBlockBody(block);
-      if (ui.AbortKeyTyped()) continue;  // CAN, blank line, stop: at the top of the loop
-      if (read == BlockRead::Damaged) {
-        PurgeLine(ui);
-        if (!askAgain()) return;
-        continue;
-      }
-      if (block.number == expected) {
-        SendByte(XModemACK);
-        data.append(reinterpret_cast<const char*>(block.data.data()), block.data.size());
-        expected = static_cast<std::uint8_t>(expected + 1);
-        started = true;
-        badTries = 0;
-        ui.ShowLocalText("  " + std::to_string(data.size()) + "\r");
-      } else if (started && block.number == static_cast<std::uint8_t>(expected - 1)) {
-        // The device missed our ACK and sent the last block again: keep one copy.
-        SendByte(XModemACK);
-        badTries = 0;
-      } else {
-        // Out of sequence: the two sides no longer agree on what was sent.
-        giveUp();
-        return;
-      }
-    } else if (b == XModemEOT) {
-      SendByte(XModemACK);
+    case Interrupt::LinkLost:
       ui.ShowLocalText(kBlankProgress + "\r");
-      while (!data.empty() && data.back() == '\0') data.pop_back();
-      if (data.size() < 2 || data.compare(data.size() - 2, 2, "\r\n") != 0) data += "\r\n";
-      const std::optional<std::string> name = ui.ChooseSaveFile();
-      if (name && !WriteWholeFile(*name, data)) {
-        ui.ShowMessage(FileError("Exception writing to file ", *name));
-      }
+      ui.ShowLocalText("  save failed\r");
       return;
-    }
-    // Anything else between blocks (a repeated NAK, stray text) is ignored.
+    case Interrupt::None:
+      break;
+  }
+  switch (receiver.State()) {
+    case XModemReceiver::Status::Received:
+      break;
+    case XModemReceiver::Status::Failed:
+      ui.ShowLocalText(kBlankProgress + "\r");
+      ui.ShowLocalText("  save failed\r");
+      return;
+    default:
+      return;  // no sender ever answered: nothing to say
+  }
+
+  ui.ShowLocalText(kBlankProgress + "\r");
+  const std::string data = mode.binary ? FinishSavedBinary(receiver.Data(), receiver.LastBlockSize())
+                                       : FinishSavedText(receiver.Data(), mode.manual);
+  const std::optional<std::string> name = ui.ChooseSaveFile();
+  if (AppStopRequested.load()) return;  // the dialog was closed by the program's end
+  if (name && !WriteWholeFile(*name, data)) {
+    ui.ShowMessage(FileError("Exception writing to file ", *name));
   }
 }
 

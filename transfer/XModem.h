@@ -1,37 +1,20 @@
-// XModem LOAD (the terminal sends a program to the device) and SAVE (the terminal
-// receives the device's program): 128-byte blocks with an 8-bit checksum.
+// XModem LOAD (the terminal sends a file to the device) and SAVE (the terminal
+// receives the device's file), run over the rings.
 //
-// The transfers read RxRing and fill TxQueue through serial/Rings.h; their waits
-// process pending events (the pump the application installs), so the main tick and
-// Ctrl-C keep working while a transfer runs.  Dialogs and screen output go through
-// XModemUi, so that nothing here needs a window.
+// The protocol itself is in XModemSender and XModemReceiver; the functions here feed
+// them with RxRing and the clock, queue what they return, and do the rest outside the
+// protocol: the dialogs and the screen (through XModemUi), the file, Ctrl-C, the
+// program's stop request and the loss of the connection, all checked on every pass.
+// The waits process pending events (the pump the application installs), so the main
+// tick and the keys keep working while a transfer runs.
 #pragma once
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "XModemFrames.h"
+
 namespace quillet {
-
-inline constexpr std::uint8_t XModemSOH = 1;
-inline constexpr std::uint8_t XModemEOT = 4;
-inline constexpr std::uint8_t XModemACK = 6;
-inline constexpr std::uint8_t XModemNAK = 21;
-inline constexpr std::uint8_t XModemCAN = 24;
-
-inline constexpr std::size_t XModemDataSize = 128;
-inline constexpr std::size_t XModemBlockSize = 132;
-// Sends of one block (or bad receptions in a row) before a transfer gives up with CAN.
-inline constexpr int XModemMaxTries = 10;
-
-using XModemBlock = std::array<std::uint8_t, XModemBlockSize>;
-
-// Sum of the bytes modulo 256.
-std::uint8_t XModemChecksum(const std::uint8_t* data, std::size_t length);
-// SOH, n, 255 - n, the 128 data bytes, their checksum.
-XModemBlock BuildBlock(std::uint8_t n, const std::uint8_t* data128);
 
 class XModemUi {
  public:
@@ -49,13 +32,30 @@ class XModemUi {
   virtual void ClearAbortKey() = 0;
 };
 
+// How a transfer starts and what the file holds.
+struct XModemMode {
+  // Started from the menu: no announcement, so no CAN and no command first; LOAD waits
+  // up to a minute for the receiver, which may ask for CRC-16; SAVE asks for CRC-16.
+  bool manual = false;
+  // The file's bytes as they are (LOAD pads the last block with SUB; SAVE removes
+  // only the sender's padding of the last block).  Off: program text, prepared for
+  // LOAD, and saved without its trailing NULs (and SUBs, when manual) with a final CR LF.
+  bool binary = false;
+};
+
 // Timer3's transfer branch (the caller disables Timer3 around it): clears startRequest
 // and the abort flag, runs LOAD when loadActive is set and SAVE when saveActive is set,
 // clearing each flag after its transfer.  The flags stay set while the transfer runs so
-// that the main tick keeps its hands off RxRing.
-void RunXModemTransfer(bool& startRequest, bool& loadActive, bool& saveActive, XModemUi& ui);
+// that the main tick keeps its hands off RxRing.  A stop request that came before the
+// start cancels the transfer (CAN CAN) without running it.
+void RunXModemTransfer(bool& startRequest, bool& loadActive, bool& saveActive, XModemUi& ui,
+                       XModemMode mode = {});
 
-void XModemLoad(XModemUi& ui);
-void XModemSave(XModemUi& ui);
+void XModemLoad(XModemUi& ui, XModemMode mode = {});
+void XModemSave(XModemUi& ui, XModemMode mode = {});
+
+// What a SAVE keeps of the received data.
+std::string FinishSavedText(std::string data, bool stripSub);
+std::string FinishSavedBinary(std::string data, std::size_t lastBlockSize);
 
 }  // namespace quillet

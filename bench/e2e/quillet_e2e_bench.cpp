@@ -4,6 +4,7 @@
 // through, the receive path's losses, whether the last screen is right, Quillet's CPU
 // seconds per megabyte, its peak memory, the highest RxRing backlog and how far the
 // picture was behind the stream.  Run it through run.sh, which starts the X server.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "EchoLatency.h"
 #include "Feeder.h"
+#include "GtkTermRun.h"
 #include "ListingStream.h"
 #include "ProbeWatch.h"
 #include "ProcStats.h"
@@ -38,12 +41,16 @@ struct Options {
   std::uint64_t probeEvery = 20000;  // 50 ms apart at 400000 B/s
   pid_t xvfb = 0;
   std::string perfFile, perfCallGraph = "fp";
-  bool paced = true, fast = true;
+  bool paced = true, fast = true, echo = true;
+  int echoKeys = 200;          // samples per echo figure
+  bool peerGtkTerm = false;    // --peer gtkterm: the echo figures of GTKTerm too
+  std::string shimSource;      // the shared peer bench's udev_shim.c
   std::vector<std::string> wrapper;  // --wrap "valgrind --tool=callgrind ..."
 };
 
 // Targets.
 constexpr double CpuPerMbTarget = 0.10, MemoryTargetMb = 80, LagTargetMs = 40, BehindTargetMs = 50;
+constexpr double EchoShowMedianMs = 8, EchoShowP95Ms = 16, RoundTripMs = 10;
 constexpr double MB = 1e6;
 constexpr double IdleSeconds = 3;  // the CPU counters tick in 10 ms steps
 
@@ -64,11 +71,13 @@ void Usage() {
                "usage: quillet_e2e_bench [--quillet PATH] [--rate B/s] [--paced-seconds S] [--fast-seconds S]\n"
                "                         [--probe-every BYTES] [--xvfb-pid PID] [--only paced|fast]\n"
                "                         [--perf FILE [--perf-call-graph fp|dwarf|lbr]] [--wrap \"COMMAND WORDS\"]\n"
+               "                         [--only echo] [--echo-keys N] [--peer gtkterm] [--shim PATH/udev_shim.c]\n"
                "Needs DISPLAY (an Xvfb of its own: see run.sh).\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
   o.quillet = (std::filesystem::path(argv[0]).parent_path() / "../../app/quillet").lexically_normal().string();
+  o.shimSource = QUILLET_SOURCE_DIR "/../shared/peerbench/udev_shim.c";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -86,7 +95,14 @@ bool Parse(int argc, char** argv, Options& o) {
       std::istringstream words(v);
       for (std::string w; words >> w;) o.wrapper.push_back(w);
     }
-    else if (a == "--only") o.paced = std::strcmp(v, "paced") == 0, o.fast = std::strcmp(v, "fast") == 0;
+    else if (a == "--only")
+      o.paced = std::strcmp(v, "paced") == 0, o.fast = std::strcmp(v, "fast") == 0, o.echo = std::strcmp(v, "echo") == 0;
+    else if (a == "--echo-keys") o.echoKeys = std::atoi(v), o.echo = o.echoKeys > 0;
+    else if (a == "--peer") {
+      if (std::strcmp(v, "gtkterm") != 0) return false;
+      o.peerGtkTerm = true;
+    }
+    else if (a == "--shim") o.shimSource = v;
     else return false;
   }
   return true;
@@ -285,6 +301,102 @@ bool Session(const Options& o, bool paced) {
   return true;
 }
 
+struct EchoFigures {
+  bool measured = false;
+  LatencyFigures keyIdle, keyStreaming, showIdle, roundTripIdle;
+};
+
+void PrintLatency(const char* what, const LatencyFigures& f) {
+  std::printf("    %-44s median %5.1f ms, 95%% %5.1f ms (%zu samples%s)\n", what, f.medianMs, f.p95Ms, f.samples,
+              f.missed ? ", some missed" : "");
+}
+
+// The echo figures of one terminal window on the pty: idle, then (keys only) while the
+// listing streams in at the paced rate.
+EchoFigures MeasureEcho(const Options& o, int master, unsigned long window) {
+  EchoFigures e;
+  EchoLatency echo(master, window);
+  Capture("timeout 5 xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
+  if (!echo.Calibrate()) {
+    std::printf("  the probe cell was not found on the screen: no echo figures\n");
+    return e;
+  }
+  std::printf("  %s\n", echo.CalibrationText().c_str());
+  e.keyIdle = echo.KeyToDevice(o.echoKeys);
+  e.showIdle = echo.DeviceToScreen(o.echoKeys);
+  e.roundTripIdle = echo.RoundTrip(o.echoKeys);
+  {
+    ListingStream stream;
+    Feeder feeder(master, stream, 1ull << 62);  // no probes: the cell is the echo's
+    feeder.Send(stream.Opening());
+    std::atomic<bool> keysDone{false};
+    std::thread feed([&] {
+      while (!keysDone) feeder.Paced(o.rate, 0.5);
+    });
+    SleepFor(0.5);
+    e.keyStreaming = echo.KeyToDevice(o.echoKeys);
+    keysDone = true;
+    feed.join();
+  }
+  e.measured = true;
+  PrintLatency("(a) key -> its byte at the device, idle:", e.keyIdle);
+  PrintLatency("(a) key -> its byte at the device, streaming:", e.keyStreaming);
+  PrintLatency("(b) device byte -> its pixels, idle:", e.showIdle);
+  PrintLatency("(a)+(b) key -> device answer on screen, idle:", e.roundTripIdle);
+  return e;
+}
+
+// Echo latency of Quillet, and of GTKTerm when asked, each on a pty of its own.
+bool EchoSessions(const Options& o) {
+  std::printf("\n== Echo latency: %d keys per figure (Xvfb: no compositor, no vsync) ==\n", o.echoKeys);
+  EchoFigures quillet, gtkterm;
+  for (int peer = 0; peer < (o.peerGtkTerm ? 2 : 1); ++peer) {
+    int master = -1, slave = -1;
+    char name[256];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return false;
+    termios t;
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    if (peer == 0) {
+      QuilletRun q(o.quillet, name, o.wrapper);
+      if (!q.Start() || !q.FindWindow(20) || !q.Connect(5)) {
+        std::printf("  Quillet did not connect to %s (log: %s/quillet.log)\n", name, q.Dir().c_str());
+        return false;
+      }
+      std::printf("  Quillet pid %d on %s\n", q.Pid(), name);
+      quillet = MeasureEcho(o, master, q.Window());
+      q.Stop(10);
+    } else {
+      GtkTermRun g(name, o.shimSource);
+      if (!g.Start() || !g.FindWindow(20)) {
+        std::printf("  GTKTerm did not start on %s (is it installed? shim %s; log %s/gtkterm.log)\n", name,
+                    o.shimSource.c_str(), g.Dir().c_str());
+      } else {
+        std::printf("  GTKTerm pid %d on %s\n", g.Pid(), name);
+        SleepFor(1.0);
+        gtkterm = MeasureEcho(o, master, g.Window());
+      }
+    }
+    close(slave);
+    close(master);
+  }
+  if (!quillet.measured) return false;
+  std::printf("  targets:\n");
+  std::printf("    (b) idle median <= %.0f ms and 95%% <= %.0f ms ... %s\n", EchoShowMedianMs, EchoShowP95Ms,
+              Verdict(quillet.showIdle.medianMs <= EchoShowMedianMs && quillet.showIdle.p95Ms <= EchoShowP95Ms));
+  std::printf("    (a)+(b) round trip median <= %.0f ms ... %s\n", RoundTripMs,
+              Verdict(quillet.roundTripIdle.medianMs <= RoundTripMs));
+  if (gtkterm.measured) {
+    std::printf("    (a) idle median below GTKTerm's (%.1f ms) ... %s\n", gtkterm.keyIdle.medianMs,
+                Verdict(quillet.keyIdle.medianMs < gtkterm.keyIdle.medianMs));
+    std::printf("    (b) idle median below GTKTerm's (%.1f ms) ... %s\n", gtkterm.showIdle.medianMs,
+                Verdict(quillet.showIdle.medianMs < gtkterm.showIdle.medianMs));
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,6 +419,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   if (o.paced) ok = Session(o, true) && ok;
   if (o.fast) ok = Session(o, false) && ok;
+  if (o.echo) ok = EchoSessions(o) && ok;
   std::printf("\n%d of %d targets met\n", checks - failures, checks);
   if (!ok) return 2;
   return failures ? 1 : 0;

@@ -1,6 +1,7 @@
 // A real main window on the offscreen platform with its own settings directory and a
 // silent sound device, timers stopped so that each test drives the main tick itself.
 #pragma once
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <poll.h>
@@ -27,6 +28,9 @@ class AppFixture : public ::testing::Test {
     setenv("HOME", home_.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
     WriteFile(home_ / ".asoundrc", "pcm.!default { type null }\n");
+    // ALSA keeps the configuration it read first (with the home folder of an earlier
+    // test); dropping it makes the next tone read this test's ~/.asoundrc.
+    snd_config_update_free_global();
     SerialSettings = SerialSettingsRecord{};
     Palette = DefaultPalette;
     SwapBlackWhite = false;
@@ -36,6 +40,7 @@ class AppFixture : public ::testing::Test {
     form_->Timer1->stop();
     form_->Timer3->stop();
     form_->Timer4->stop();
+    form_->Timer5->stop();
     RxDiscard();
   }
 
@@ -90,6 +95,13 @@ class AppFixture : public ::testing::Test {
   }
 
   std::string Row(int row) const { return form_->Term.Text.ScreenLine(row); }
+
+  // The screen font at another pixel size, as the font dialog would give it.
+  static QFont Mono(int px) {
+    QFont f(QStringLiteral("Monospace"));
+    f.setPixelSize(px);
+    return f;
+  }
 
   TempDir home_;
   std::unique_ptr<TForm1> form_;

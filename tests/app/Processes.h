@@ -7,8 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,11 +27,17 @@ class Process {
   Process() = default;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
-  ~Process() { Stop(); }
+  // A test that failed shows what the program printed (a sanitizer's report, Qt's
+  // warnings), which would otherwise go with the test's temporary folder.
+  ~Process() {
+    Stop();
+    if (::testing::Test::HasFailure()) PrintOutput();
+  }
 
-  // argv[0] is the program path; extra environment entries are "NAME=value".
+  // argv[0] is the program path; extra environment entries are "NAME=value".  Standard
+  // output and error go to `output`, or standard output to `stdoutFd` when one is given.
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-             const std::string& output = "/dev/null") {
+             const std::string& output = "/dev/null", int stdoutFd = -1) {
     // The extra entries replace inherited ones of the same name.
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
@@ -44,12 +55,28 @@ class Process {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    if (stdoutFd >= 0) {
+      posix_spawn_file_actions_addopen(&fa, 2, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    }
     const int rc = posix_spawn(&pid_, argv[0].c_str(), &fa, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) pid_ = -1;
+    program_ = argv[0];
+    output_ = output;
     return pid_ > 0;
+  }
+
+  void PrintOutput() const {
+    if (output_.empty() || output_ == "/dev/null") return;
+    std::ifstream in(output_, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::cerr << "---- output of " << program_ << " ----\n" << text;
+    if (!text.empty() && text.back() != '\n') std::cerr << '\n';
+    std::cerr << "---- end of output of " << program_ << " ----\n";
   }
 
   // Sends `sig` and waits up to `ms` for the exit; returns the exit status or -1.
@@ -71,9 +98,21 @@ class Process {
   }
 
   pid_t Pid() const { return pid_; }
+  // The process has ended (and is reaped), without sending it anything.
+  bool Exited() {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return pid_ <= 0;
+  }
+  int ExitStatus() const { return exitStatus_; }
 
  private:
   pid_t pid_ = -1;
+  int exitStatus_ = -1;
+  std::string program_, output_;
 };
 
 // Output of a shell command (trailing line end removed).

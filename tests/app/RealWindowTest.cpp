@@ -4,80 +4,15 @@
 
 #include <QFontMetrics>
 #include <QImage>
-#include <fstream>
-#include <sstream>
 
-#include "Processes.h"
-#include "TempDir.h"
+#include "RealWindowFixture.h"
 
 namespace quillet::testing {
 namespace {
 
-std::string BinaryDir() {
-  const char* d = std::getenv("QUILLET_BINARY_DIR");
-  return d ? d : ".";
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  for (int t = 0; t < ms; t += 50) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-class RealWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
-      GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
-    // Xvfb picks a free display and writes its number to the file.
-    const std::string fdFile = dir_ / "display";
-    ASSERT_TRUE(xvfb_.Start({"/bin/sh", "-c",
-                             "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + fdFile}));
-    ASSERT_TRUE(WaitFor([&] { return !ReadAll(fdFile).empty(); }, 10000));
-    display_ = ":" + ReadAll(fdFile).substr(0, ReadAll(fdFile).find('\n'));
-    std::ofstream(dir_ / ".asoundrc") << "pcm.!default { type null }\n";
-    std::filesystem::create_directories(dir_ / "config");
-    board_ = dir_ / "board";
-    ASSERT_TRUE(sim_.Start({BinaryDir() + "/tools/quillet-sim", "--link", board_}));
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(board_); }, 5000));
-    // Saved settings: the next Ctrl+Space reconnects to the board without a dialog.
-    std::ofstream cfg(dir_ / "config/Quillet64.cfg");
-    cfg << "v5\n" << board_ << "\n115200\n8-N-1\nMonospace\n12\n7\n0\n50\n";
-    for (const char* c : {"0x000000", "0x000080", "0x008000", "0x008080", "0x800000", "0x800080",
-                          "0x808000", "0xC0C0C0", "0x808080", "0x0000FF", "0x00FF00", "0x00FFFF",
-                          "0xFF0000", "0xFF00FF", "0xFFFF00", "0xFFFFFF"})
-      cfg << c << "\n";
-  }
-
-  std::string X(const std::string& args) { return RunCommand("DISPLAY=" + display_ + " " + args + " 2>/dev/null"); }
-
-  bool StartQuillet() {
-    return quillet_.Start({BinaryDir() + "/app/quillet"},
-                          {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + dir_.Path(),
-                           "XDG_CONFIG_HOME=" + (dir_ / "config"), "QUILLET_STATS_FILE=" + (dir_ / "stats")},
-                          dir_ / "quillet.log");
-  }
-
-  TempDir dir_;
-  Process xvfb_, sim_, quillet_;
-  std::string display_, board_;
-};
-
 TEST_F(RealWindow, StartsConnectsShowsTheBoardAndSavesOnExit) {
-  ASSERT_TRUE(StartQuillet());
   std::string win;
-  ASSERT_TRUE(WaitFor([&] { return !(win = X("xdotool search --onlyvisible --name 'Quillet \\(LINUX'")).empty(); }, 15000))
-      << ReadAll(dir_ / "quillet.log");
-  win = win.substr(0, win.find('\n'));
+  ASSERT_NO_FATAL_FAILURE(StartQuilletWindow(win));
 
   // The window is exactly the frame (80 cells + 4) wide.
   QFont font(QStringLiteral("Monospace"));
@@ -122,6 +57,40 @@ TEST_F(RealWindow, StartsConnectsShowsTheBoardAndSavesOnExit) {
   // The settings were written at exit, with the port that was used.
   const std::string cfg = ReadAll(dir_ / "config/Quillet64.cfg");
   EXPECT_EQ(cfg.rfind("v5\n" + board_ + "\n115200\n8-N-1\n", 0), 0u) << cfg;
+}
+
+// Without a window manager nobody gives the keyboard back when a box or the menu
+// closes: the window must take it itself.  Also: Ctrl+8 types no DEL (X11 delivers one
+// for it), and the Enter that chooses "select/copy text" in the menu leaves the view open.
+TEST_F(RealWindow, KeyboardComesBackAfterABoxAndTheMenuWithoutAWindowManager) {
+  std::string win;
+  ASSERT_NO_FATAL_FAILURE(StartQuilletWindow(win));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  // The pointer stays off the window: keys reach it only through the keyboard focus.
+  X("xdotool mousemove 1 1");
+  X("xdotool windowfocus --sync " + win);
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); };
+  X("xdotool key ctrl+8");  // the status report box
+  settle();
+  X("xdotool key Return");  // closes it
+  settle();
+  X("xdotool type --delay 30 ab");
+  X("xdotool mousemove --window " + win + " 300 200");
+  X("xdotool key alt+m");  // the menu at the pointer: CONNECT, LOG to file, select/copy text
+  settle();
+  X("xdotool key Down Down Down Return");
+  settle();
+  X("xdotool mousemove 1 1");
+  X("xdotool type --delay 30 zz");  // into the view, not to the screen
+  X("xdotool key Escape");
+  settle();
+  X("xdotool type --delay 30 c");
+  settle();
+  EXPECT_EQ(quillet_.Stop(SIGTERM, 10000), 0);
+  const std::string stats = ReadAll(dir_ / "stats");
+  const std::size_t screen = stats.find("screen:\n");
+  ASSERT_NE(screen, std::string::npos) << stats;
+  EXPECT_EQ(stats.substr(screen + 8, 4), "abc ") << stats;
 }
 
 }  // namespace

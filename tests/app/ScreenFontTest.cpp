@@ -9,12 +9,6 @@ namespace {
 
 using ScreenFont = AppFixture;
 
-QFont Mono(int px) {
-  QFont f(QStringLiteral("Monospace"));
-  f.setPixelSize(px);
-  return f;
-}
-
 void Choose(TForm1& form, const QFont& font) {
   FontDialogAnswer = [font] { return std::optional<QFont>(font); };
   form.MenuItem5Click();
@@ -72,6 +66,24 @@ TEST_F(ScreenFont, TooLargeAFontIsRefusedWithNotice15AndBothSizes) {
   EXPECT_GT(args[0], args[2]);  // need wider than have
   EXPECT_GT(args[1], 0);
   EXPECT_EQ(form_->size(), before);
+}
+
+TEST_F(ScreenFont, RebuiltWindowStaysInsideTheWorkArea) {
+  Choose(*form_, Mono(14));
+  const QRect work = form_->screen()->availableGeometry();
+  // Near the bottom right corner, so that the larger window would cross both edges.
+  form_->move(work.right() - form_->width() - 3, work.bottom() - form_->height() - 3);
+  const QPoint before = form_->pos();
+  const int narrower = form_->width();
+  Choose(*form_, Mono(15));
+  ASSERT_GT(form_->width(), narrower);
+  EXPECT_TRUE(work.contains(form_->frameGeometry())) << form_->x() << "," << form_->y();
+  EXPECT_LT(form_->x(), before.x());
+  EXPECT_LT(form_->y(), before.y());
+  // A font that shrinks the window leaves it where it is.
+  const QPoint placed = form_->pos();
+  Choose(*form_, Mono(14));
+  EXPECT_EQ(form_->pos(), placed);
 }
 
 }  // namespace

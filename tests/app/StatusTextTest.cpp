@@ -22,6 +22,9 @@ TEST(StatusText, CursorFieldUsageAndPasteLeft) {
   EXPECT_EQ(PasteLeftText(true, 123), "[000123]");
   EXPECT_EQ(PasteLeftText(true, 5000000), "[999999]");
   EXPECT_EQ(ModemLinesText(0x002 | 0x100), "DTR rts cts DSR");
+  // A network port knows the lines it was told about.
+  EXPECT_EQ(ModemLinesText(0x002 | 0x020, 0x002 | 0x004 | 0x020), "DTR rts CTS ---");
+  EXPECT_EQ(ModemLinesText(0, 0x020 | 0x100), "--- --- cts dsr");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The real ALSA path, on a private "default" device that records or cannot be opened.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -24,6 +28,7 @@ constexpr int kPlayToneFailed = 10;
 constexpr int kPlayToneSucceeded = 11;
 constexpr int kBellsNotConsumed = 12;
 constexpr int kCountNotSixteen = 13;
+constexpr int kVisualBellWrong = 14;
 
 // Polls until BellCount is 0; false after the limit.
 bool WaitForBellsConsumed(int limitMs) {
@@ -135,6 +140,53 @@ TEST(BellThread, UnopenableDeviceConsumesBellsAndTheProgramGoesOn) {
               return consumed ? kOk : kBellsNotConsumed;
             }),
             kOk);
+}
+
+// Without a sound device ALSA's own messages stay out of the user's terminal: one line
+// of the program's own on standard error, once, and every unsounded bell asks for the
+// visual bell.  A volume of 0 is silence by choice: no line, no flash.
+TEST(BellThread, NoSoundDeviceTellsOnceInItsOwnWordsAndAsksForTheVisualBell) {
+  for (const int volume : {50, 0}) {
+    SCOPED_TRACE(volume);
+    PrivateAlsa alsa = PrivateAlsa::Unopenable();
+    const std::string out = alsa.home + "/stdout", err = alsa.home + "/stderr";
+    ASSERT_EQ(alsa.Run([&] {
+                const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(o, 1);
+                dup2(e, 2);
+                BellVolume.store(static_cast<std::uint8_t>(volume));
+                StartBellThread();
+                bool ok = true;
+                for (int round = 0; round < 3 && ok; ++round) {
+                  VisualBellPending.store(false);
+                  BellCount.store(2);
+                  ok = WaitForBellsConsumed(10000);
+                  if (ok && VisualBellPending.load() != (volume != 0)) ok = false;
+                }
+                StopBellThread();
+                std::fflush(nullptr);
+                return ok ? kOk : kVisualBellWrong;
+              }),
+              kOk);
+    auto read = [](const std::string& path) {
+      std::ifstream in(path);
+      std::stringstream s;
+      s << in.rdbuf();
+      return s.str();
+    };
+    EXPECT_EQ(read(out), "");
+    const std::string said = read(err);
+    if (volume == 0) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said.rfind("quillet: no sound device for the bell (ALSA \"default\": ", 0), 0u) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+      EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    }
+    unlink(out.c_str());
+    unlink(err.c_str());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 
@@ -59,12 +61,15 @@ TEST_F(ConnectDialogTest, LayoutCaptionsAndRates) {
       {f.Button2, {251, 74, 85, 30}},
   };
   for (const Row& r : rows) EXPECT_EQ(r.w->geometry(), r.geometry) << r.w->objectName().toStdString();
-  EXPECT_EQ(f.Label1->text(), QStringLiteral("Serial port:"));
-  EXPECT_EQ(f.Label2->text(), QStringLiteral("Baud rate:"));
-  EXPECT_EQ(f.CheckBox1->text(), QStringLiteral("edit"));
+  // Captions with their mnemonics (Alt+S, Alt+B, Alt+E, Alt+C, Alt+O).
+  EXPECT_EQ(f.Label1->text(), QStringLiteral("&Serial port:"));
+  EXPECT_EQ(f.Label2->text(), QStringLiteral("&Baud rate:"));
+  EXPECT_EQ(f.Label1->buddy(), f.ComboBox1);
+  EXPECT_EQ(f.Label2->buddy(), f.ComboBox2);
+  EXPECT_EQ(f.CheckBox1->text(), QStringLiteral("&edit"));
   EXPECT_FALSE(f.CheckBox1->isChecked());
-  EXPECT_EQ(f.Button1->text(), QStringLiteral("Cancel"));
-  EXPECT_EQ(f.Button2->text(), QStringLiteral("OK"));
+  EXPECT_EQ(f.Button1->text(), QStringLiteral("&Cancel"));
+  EXPECT_EQ(f.Button2->text(), QStringLiteral("&OK"));
   EXPECT_TRUE(f.PopupMenu2->actions().isEmpty());
 
   QStringList rates;
@@ -86,9 +91,9 @@ TEST_F(ConnectDialogTest, PreselectsSavedPortRateAndFrame) {
   } const cases[] = {
       {"/dev/ttyUSB0", 115200, "7-E-2", "/dev/ttyUSB0", "115200", "7-E-2"},
       {"/dev/ttyUSB1", 50, "8-O-1", "/dev/ttyUSB1", "50", "8-O-1"},
-      // Missing port: the first one, and the frame goes back to 8-N-1.
-      {"/dev/ttyUSB7", 9600, "7-E-2", "/dev/ttyACM0", "9600", "8-N-1"},
-      {"/dev/ttyusb0", 9600, "7-E-2", "/dev/ttyACM0", "9600", "8-N-1"},
+      // A port not in the list stays the choice, marked, with its frame.
+      {"/dev/ttyUSB7", 9600, "7-E-2", "/dev/ttyUSB7 (not present)", "9600", "7-E-2"},
+      {"/dev/ttyusb0", 9600, "7-E-2", "/dev/ttyusb0 (not present)", "9600", "7-E-2"},
       {"", 0, "8-N-1", "/dev/ttyACM0", "38400", "8-N-1"},
       // A rate that is not one of the 30.
       {"/dev/ttyUSB0", 12345, "7-N-1", "/dev/ttyUSB0", "38400", "7-N-1"},
@@ -122,17 +127,112 @@ TEST_F(ConnectDialogTest, KeysAreSwallowedUnlessEditIsTicked) {
   QTest::keyClick(f.ComboBox1, Qt::Key_Up);
   EXPECT_EQ(Text(f.ComboBox1), QStringLiteral("/dev/ttyACM0"));
 
-  // With "edit" the port box takes typing and Enter does not confirm; the rate box
-  // still refuses letters.
+  // With "edit" the port box takes typing; the rate box still refuses letters; Enter
+  // confirms the typed path.
   f.CheckBox1->setChecked(true);
   f.ComboBox1->lineEdit()->clear();
   Type(f.ComboBox1, "/dev/myboard");
-  QTest::keyClick(f.ComboBox1, Qt::Key_Return);
   EXPECT_EQ(Text(f.ComboBox1), QStringLiteral("/dev/myboard"));
-  EXPECT_EQ(f.result(), 0);
-  EXPECT_EQ(f.ComboBox1->count(), 3);  // nothing was added to the list
   Type(f.ComboBox2, "q");
   EXPECT_EQ(Text(f.ComboBox2), QStringLiteral("230400"));
+  EXPECT_EQ(f.result(), 0);
+  QTest::keyClick(f.ComboBox1, Qt::Key_Return);
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(DialogPort, "/dev/myboard");
+  EXPECT_EQ(f.ComboBox1->count(), 3);  // nothing was added to the list
+}
+
+// Every control is reached with Tab, Enter is OK and Escape Cancel from each of them.
+TEST_F(ConnectDialogTest, KeyboardAloneReachesEveryControl) {
+  TForm3 f(nullptr, Fixed(ThreePorts));
+  QWidget* order[] = {f.ComboBox1, f.ComboBox2, f.CheckBox1, f.Label3, f.Button1, f.Button2};
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  f.ComboBox1->setFocus();
+  // Tab goes round the controls in order (a box's own editor counts as the box).
+  auto focused = [] {
+    QWidget* w = QApplication::focusWidget();
+    return w && qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
+  };
+  for (std::size_t i = 1; i <= std::size(order); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), order[i % std::size(order)]) << "Tab " << i << ": "
+        << (focused() ? focused()->objectName().toStdString() : "none");
+  }
+  // Mnemonics: Alt+B and Alt+S to the boxes, Alt+E ticks "edit", Alt+F opens the frame.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+  EXPECT_EQ(focused(), f.ComboBox2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_EQ(focused(), f.ComboBox1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+  for (int t = 0; t < 1000 && !f.CheckBox1->isChecked(); t += 20) QTest::qWait(20);  // an animated click
+  EXPECT_TRUE(f.CheckBox1->isChecked());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(f.PopupMenu1->isVisible());
+  f.PopupMenu1->hide();
+  f.CheckBox1->setChecked(false);
+  f.hide();
+  for (QWidget* w : order) EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
+
+  for (bool edit : {false, true}) {
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+      for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        if (order[i] == f.Button1 && key != Qt::Key_Escape) continue;  // Enter on Cancel cancels
+        SCOPED_TRACE(testing::Message() << order[i]->objectName().toStdString() << " key " << key << " edit " << edit);
+        DialogPort = "/dev/ttyUSB0";
+        WhenModal<TForm3>([&](TForm3* d) {
+          d->CheckBox1->setChecked(edit);
+          QWidget* target[] = {d->ComboBox1, d->ComboBox2, d->CheckBox1, d->Label3, d->Button1, d->Button2};
+          target[i]->setFocus();
+          QTest::keyClick(target[i], static_cast<Qt::Key>(key));
+        });
+        EXPECT_EQ(RunConnectDialog(nullptr, Fixed(ThreePorts)), key != Qt::Key_Escape);
+      }
+    }
+  }
+}
+
+// The frame from the keyboard: Space (or Down) on the frame opens its menu, whose items
+// are chosen with the keys as in any menu.
+TEST_F(ConnectDialogTest, FrameIsChosenFromTheKeyboard) {
+  TForm3 f(nullptr, Fixed(ThreePorts));
+  f.show();
+  f.Label3->setFocus();
+  QTest::keyClick(f.Label3, Qt::Key_Space);
+  ASSERT_TRUE(f.PopupMenu1->isVisible());
+  f.PopupMenu1->setActiveAction(FrameItem(f, "Reset"));
+  QTest::keyClick(f.PopupMenu1, Qt::Key_Return);
+  EXPECT_EQ(DialogFrame, "8-N-1");
+  EXPECT_EQ(f.Label3->text(), QStringLiteral("8-N-1"));
+  EXPECT_FALSE(f.PopupMenu1->isVisible());
+}
+
+// Each port shows what it is; OK gives the path alone.
+TEST_F(ConnectDialogTest, PortsAreListedWithWhatTheyAre) {
+  const PortDescriber about = [](const std::string& p) {
+    return p == "/dev/ttyACM0" ? std::string("  Pico  E6614C311B") : std::string();
+  };
+  DialogPort = "/dev/ttyACM0";
+  TForm3 f(nullptr, Fixed(ThreePorts), about);
+  EXPECT_EQ(f.ComboBox1->itemText(0), QStringLiteral("/dev/ttyACM0  Pico  E6614C311B"));
+  EXPECT_EQ(f.ComboBox1->itemText(1), QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(Text(f.ComboBox1), QStringLiteral("/dev/ttyACM0  Pico  E6614C311B"));
+  f.ComboBox1DropDown();
+  EXPECT_EQ(Text(f.ComboBox1), QStringLiteral("/dev/ttyACM0  Pico  E6614C311B"));
+  f.Button2Click(false);
+  EXPECT_EQ(DialogPort, "/dev/ttyACM0");
+  f.CheckBox1->setChecked(true);
+  f.ComboBox1->setEditText(QStringLiteral("/dev/ttyACM0  Pic"));  // its description edited
+  f.Button2Click(false);
+  EXPECT_EQ(DialogPort, "/dev/ttyACM0");
+
+  // A port marked "(not present)" is opened by its path.
+  DialogPort = "/tmp/quillet-board";
+  TForm3 g(nullptr, Fixed(ThreePorts), about);
+  EXPECT_EQ(Text(g.ComboBox1), QStringLiteral("/tmp/quillet-board (not present)"));
+  g.Button2Click(false);
+  EXPECT_EQ(DialogPort, "/tmp/quillet-board");
 }
 
 TEST_F(ConnectDialogTest, EnterInEitherBoxPressesOk) {
@@ -184,11 +284,17 @@ TEST_F(ConnectDialogTest, RateTextThatIsNoNumberGives38400) {
 }
 
 TEST_F(ConnectDialogTest, NoPortsFoundMeansCancel) {
+  {
+    // A preset port shows even when no port is listed (the board is unplugged).
+    TForm3 preset(nullptr, Fixed({NoPortsFound}));
+    EXPECT_EQ(Text(preset.ComboBox1), QStringLiteral("/dev/ttyUSB0 (not present)"));
+  }
+  DialogPort.clear();
   TForm3 f(nullptr, Fixed({NoPortsFound}));
   EXPECT_EQ(Text(f.ComboBox1).toStdString(), NoPortsFound);
   f.Button2Click(false);
   EXPECT_EQ(f.result(), QDialog::Rejected);
-  EXPECT_EQ(DialogPort, "/dev/ttyUSB0");  // untouched
+  EXPECT_EQ(DialogPort, "");  // untouched
 
   WhenModal<TForm3>([](TForm3* d) { QTest::keyClick(d->ComboBox2, Qt::Key_Enter); });
   EXPECT_FALSE(RunConnectDialog(nullptr, Fixed({NoPortsFound})));

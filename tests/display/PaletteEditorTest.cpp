@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -185,6 +186,61 @@ TEST_F(PaletteEditorTest, SelectingMarksOneSwatchAndLoadsItsColour) {
   }
   // Loading the spin edits for the selection left every swatch as it was.
   for (int i = 0; i < 16; ++i) EXPECT_EQ(f.SwatchColour(i), Palette[i]) << i;
+}
+
+QString FocusName() {
+  QWidget* w = QApplication::focusWidget();
+  if (!w) return QStringLiteral("(none)");
+  return w->objectName().isEmpty() && w->parentWidget() ? w->parentWidget()->objectName() : w->objectName();
+}
+
+// Without a mouse: Tab visits the sixteen swatches and then the controls; Space, Enter
+// and the arrows pick swatches; the spin edits and Save work from the keyboard.
+TEST_F(PaletteEditorTest, KeyboardAloneReachesEverySwatchAndSaves) {
+  QStringList visited;
+  std::vector<int> picked;
+  WhenModal<TForm2>([&](TForm2* f) {
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->ColourLabels[0]->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 24; ++step) {
+      visited << FocusName();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    f->ColourLabels[3]->setFocus(Qt::TabFocusReason);
+    const std::pair<int, int> keys[] = {{Qt::Key_Down, 4},   {Qt::Key_Down, 5},   {Qt::Key_Space, 5},
+                                        {Qt::Key_Right, 13}, {Qt::Key_Return, 13}, {Qt::Key_Left, 5}};
+    for (const auto& [key, focusAfter] : keys) {
+      QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+      EXPECT_EQ(FocusName(), QStringLiteral("Colour%1").arg(focusAfter));
+      picked.push_back(f->SelectedEntry);
+    }
+    EXPECT_TRUE(f->ColourLabels[5]->frameShape() == QFrame::Box) << "the focused swatch is framed";
+    EXPECT_TRUE(f->ColourLabels[13]->frameShape() == QFrame::NoFrame);
+    f->SpinEdit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);  // red of entry 13 plus one
+    f->Button3->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  });
+  const PaletteTable before = Palette;
+  ASSERT_TRUE(MenuItem8Click(nullptr, frameSetter));
+  QStringList expected;
+  for (int i = 0; i < 16; ++i) expected << QStringLiteral("Colour%1").arg(i);
+  expected << "SpinEdit1" << "SpinEdit2" << "SpinEdit3" << "Button1" << "Button2" << "Button4" << "Button3"
+           << "Colour0";
+  EXPECT_EQ(visited, expected);
+  EXPECT_EQ(picked, (std::vector<int>{0, 0, 5, 5, 13, 13}));
+  PaletteTable edited = before;
+  edited[13] = MakeColour(RedOf(before[13]) + 1, GreenOf(before[13]), BlueOf(before[13]));
+  EXPECT_EQ(Palette, edited);
+
+  // Escape cancels.
+  WhenModal<TForm2>([](TForm2* f) {
+    f->activateWindow();
+    if (QTest::qWaitForWindowActive(f)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else f->accept();
+  });
+  EXPECT_FALSE(MenuItem8Click(nullptr, frameSetter));
 }
 
 TEST_F(PaletteEditorTest, ResetOneRestoresBuiltInColour) {

@@ -18,6 +18,7 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
     const char* caption;
   } const rows[] = {
       {"MenuItem1A", "CONNECT"},          {"MenuItem1B", "DISCONNECT"},
+      {"MenuItem1C", "auto-reconnect"},
       {"MenuItem2A", "LOG to file"},      {"MenuItem2B", "STOP logging"},
       {"MenuItem3", "select/copy text"},  {"MenuItem4A", "paste"},
       {"MenuItem4A1", "from clipboard"},  {"MenuItem4A2", "from text file"},
@@ -34,6 +35,19 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
       {"MenuItem9D", "RESET terminal"},   {"MenuItem10", "diagnostics"},
       {"MenuItem10A", "off"},             {"MenuItem10B", "Rx Data -> console"},
       {"MenuItem10C", "VT and GFX codes"}, {"MenuItem11", "exit"},
+      {"MenuItem2C", "log"},              {"MenuItem2C1", "timestamps"},
+      {"MenuItem2C2", "raw capture"},     {"MenuItem13", "line"},
+      {"MenuItem13A", "LF also returns"}, {"MenuItem13B", "Enter sends CR"},
+      {"MenuItem13C", "Enter sends CR LF"}, {"MenuItem13D", "Enter sends LF"},
+      {"MenuItem13E", "Backspace sends BS"}, {"MenuItem13F", "Backspace sends DEL"},
+      {"MenuItem13G", "local echo"},      {"MenuItem9E", "clear history"},
+      {"MenuItem10D", "hex view"},
+      {"MenuItem4C", "transfer"},
+      {"MenuItem4C1", "receive file from board (SAVE)"},
+      {"MenuItem4C1A", "text"},           {"MenuItem4C1B", "binary"},
+      {"MenuItem4C2", "send file to board (LOAD)"},
+      {"MenuItem4C2A", "text"},           {"MenuItem4C2B", "binary"},
+      {"MenuItem4C3", "send raw file"},   {"MenuItem4D", "CANCEL raw send"},
   };
   PopupMenu1 menu;
   for (const Row& r : rows) {
@@ -46,10 +60,14 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
   for (QAction* a : menu.actions())
     order += (a->isSeparator() ? std::string("|") : a->objectName().toStdString()) + " ";
   EXPECT_EQ(order,
-            "MenuItem1A MenuItem1B MenuItem2A MenuItem2B MenuItem3 MenuItemPlot MenuItemPicture MenuItem4A MenuItem4B | "
+            "MenuItem1A MenuItem1B MenuItem1C MenuItem2A MenuItem2B MenuItem2C MenuItem3 MenuItemPlot MenuItemPicture "
+            "MenuItem4A MenuItem4B MenuItem4C MenuItem4D MenuItem13 | "
             "MenuItem5 MenuItem6 MenuItem7 MenuItem8 | MenuItem9 MenuItem10 MenuItem11 | "
             "MenuItem12 ");
   EXPECT_FALSE(menu.MenuItem12->text().isEmpty());
+  // The reconnect option is a tick, on until the options file says otherwise.
+  EXPECT_TRUE(menu.MenuItem1C->isCheckable());
+  EXPECT_TRUE(menu.MenuItem1C->isChecked());
 }
 
 TEST(PopupMenu, ShowRulesFollowState) {
@@ -61,6 +79,8 @@ TEST(PopupMenu, ShowRulesFollowState) {
       {{true, false, false}, false, true, true, false, true, false, true},
       {{true, true, true}, false, true, false, true, false, true, true},
       {{false, true, true}, true, false, false, true, false, true, false},
+      // While the link waits for its device: CONNECT (the dialog) and DISCONNECT (stop).
+      {{false, false, false, false, false, true}, true, true, true, false, true, false, false},
   };
   PopupMenu1 menu;
   for (const Case& c : cases) {
@@ -80,6 +100,26 @@ TEST(PopupMenu, ShowRulesFollowState) {
                        menu.MenuItem12, menu.MenuItem9->menuAction()}) {
       EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->objectName().toStdString();
     }
+  }
+}
+
+// The transfers start only on an open port, one at a time and never beside a paste.
+TEST(PopupMenu, TransferItemsFollowState) {
+  struct Case {
+    PopupMenuState state;
+    bool transferEnabled, cancelRawVisible;
+  } const cases[] = {
+      {{.connected = false}, false, false},
+      {{.connected = true}, true, false},
+      {{.connected = true, .pasteRunning = true}, false, false},
+      {{.connected = true, .transferRunning = true}, false, false},
+      {{.connected = true, .transferRunning = true, .rawSendRunning = true}, false, true},
+  };
+  PopupMenu1 menu;
+  for (const Case& c : cases) {
+    menu.PopupMenu1Popup(c.state);
+    EXPECT_EQ(menu.MenuItem4C->menuAction()->isEnabled(), c.transferEnabled);
+    EXPECT_EQ(menu.MenuItem4D->isVisible(), c.cancelRawVisible);
   }
 }
 
@@ -118,6 +158,12 @@ TEST(PopupMenu, RadioGroupsStartCheckedAndMapSenders) {
 
   EXPECT_EQ(menu.ClearResetOf(menu.MenuItem9A), 0);
   EXPECT_EQ(menu.ClearResetOf(menu.MenuItem9D), 3);
+  EXPECT_EQ(menu.ClearResetOf(menu.MenuItem9E), 4);
+  EXPECT_EQ(menu.EnterOf(menu.MenuItem13C), 1);
+  EXPECT_EQ(menu.BackspaceOf(menu.MenuItem13F), 1);
+  EXPECT_EQ(menu.EnterOf(menu.MenuItem13F), -1);
+  EXPECT_TRUE(menu.MenuItem13B->isChecked());
+  EXPECT_TRUE(menu.MenuItem13E->isChecked());
   EXPECT_EQ(menu.DiagModeOf(menu.MenuItem10B), 1);
   EXPECT_EQ(menu.DiagModeOf(menu.MenuItem9B), -1);
 

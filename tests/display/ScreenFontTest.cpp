@@ -49,6 +49,26 @@ TEST(CheckScreenFont, NeededSizeKeepsTheMargins) {
   EXPECT_EQ(NeededWindowSize({10, 20}, Window, Bitmap), QSize(804, 502));
 }
 
+TEST(PlaceInsideWorkArea, MovesOnlyAsFarAsNeeded) {
+  const QRect work(0, 0, 1024, 600);  // a 1024 x 600 screen, or a panel's work area
+  const QRect panelled(0, 32, 1920, 1048);
+  struct Case {
+    QRect frame;
+    QRect work;
+    QPoint to;
+  };
+  const Case cases[] = {
+      {{100, 50, 804, 500}, work, {100, 50}},        // fits: stays
+      {{200, 50, 1044, 621}, work, {0, 0}},          // wider and higher than the screen: top left
+      {{400, 40, 700, 500}, work, {324, 40}},        // past the right edge
+      {{10, 300, 700, 500}, work, {10, 100}},        // past the bottom edge
+      {{-30, -5, 700, 500}, work, {0, 0}},           // past the left and top edges
+      {{1400, 10, 644, 400}, panelled, {1276, 32}},  // under the top panel and past the right edge
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlaceInsideWorkArea(c.frame, c.work), c.to) << c.frame.x() << "," << c.frame.y();
+}
+
 TEST(MeasureCell, HashSizeInRegularStyle) {
   QFont font(QStringLiteral("Monospace"));
   font.setPixelSize(16);

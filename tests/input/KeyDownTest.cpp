@@ -14,6 +14,7 @@ constexpr ShiftState Shift{true, false, false};
 constexpr ShiftState Alt{false, true, false};
 constexpr ShiftState Ctrl{false, false, true};
 constexpr ShiftState CtrlAlt{false, true, true};
+constexpr ShiftState CtrlShift{true, false, true};
 
 constexpr std::uint8_t Untouched = 0x42;  // LastKeyCode before each case
 const std::string NUL(1, '\0');
@@ -72,8 +73,14 @@ const KeyDownCase KeyDownCases[] = {
     {"CtrlSpace", vk::Space, Ctrl, "", "", Untouched, true},
     {"Space", vk::Space, None, "", "", Untouched, false},
     {"CtrlA", vk::Letter('A'), Ctrl, "", "", Untouched, false},
-    {"Ctrl1", vk::Digit(1), Ctrl, "", "", Untouched, false},
-    {"Ctrl8", vk::Digit(8), Ctrl, "", "", Untouched, false},
+    // The Ctrl hot keys act on release and type nothing, whatever character the
+    // platform would deliver for them.
+    {"Ctrl1", vk::Digit(1), Ctrl, "", "", Untouched, true},
+    {"Ctrl2", vk::Digit(2), Ctrl, "", "", Untouched, true},
+    {"Ctrl8", vk::Digit(8), Ctrl, "", "", Untouched, true},
+    {"CtrlShift8", vk::Digit(8), CtrlShift, "", "", Untouched, true},
+    {"Ctrl3", vk::Digit(3), Ctrl, "", "", Untouched, false},
+    {"Ctrl9", vk::Digit(9), Ctrl, "", "", Untouched, false},
     // The volume keys type nothing (consumed), like the other Alt hot keys.
     {"AltComma", vk::Comma, Alt, "", "", Untouched, true},
     {"AltPeriod", vk::Period, Alt, "", "", Untouched, true},

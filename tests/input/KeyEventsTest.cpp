@@ -94,9 +94,41 @@ TEST(HandleKeyPress, ConsumedKeysTypeNothingElseTypesItsText) {
   }
 }
 
+// The Ctrl hot keys with the characters X11 delivers for them: nothing is typed on the
+// press, the action comes on the release.
+TEST(CtrlHotKeys, PressTypesNothingReleaseActs) {
+  struct Case {
+    int qtKey;
+    QString text;
+    std::string action;  // how the action's record begins
+  };
+  const Case cases[] = {
+      {Qt::Key_1, QStringLiteral("1"), "ToggleDoubleBuffering"},
+      {Qt::Key_2, QString(QChar(0)), "ShowMessage(\\x0D      lamp test is ON      \\x0D)"},
+      {Qt::Key_8, QString(QChar(0x7F)), "ShowMessage(\\x0D            \\x0D\\x0D      (0 x 0)      \\x0D"},
+  };
+  for (const bool online : {true, false}) {
+    for (const Case& c : cases) {
+      FakeKeyboard ctx;
+      ctx.connected = online;
+      KeyboardHandler kb(ctx);
+      HandleKeyPress(kb, QKeyEvent(QEvent::KeyPress, c.qtKey, Qt::ControlModifier, c.text));
+      EXPECT_EQ(Show(ctx.sent), "") << c.qtKey;
+      EXPECT_EQ(Show(ctx.echoed), "") << c.qtKey;
+      EXPECT_TRUE(ctx.actions.empty()) << c.qtKey;
+      HandleKeyRelease(kb, QKeyEvent(QEvent::KeyRelease, c.qtKey, Qt::ControlModifier, c.text));
+      ASSERT_FALSE(ctx.actions.empty()) << c.qtKey;
+      EXPECT_EQ(ctx.actions.front().substr(0, c.action.size()), c.action);
+      EXPECT_EQ(Show(ctx.sent), "");
+    }
+  }
+}
+
 TEST(HandleKeyRelease, PassesAutoRepeatOn) {
   FakeKeyboard ctx;
   KeyboardHandler kb(ctx);
+  HandleKeyPress(kb, QKeyEvent(QEvent::KeyPress, Qt::Key_F3, Qt::ShiftModifier, QString()));
+  HandleKeyPress(kb, QKeyEvent(QEvent::KeyPress, Qt::Key_8, Qt::AltModifier, QStringLiteral("8")));
   HandleKeyRelease(kb, QKeyEvent(QEvent::KeyRelease, Qt::Key_F3, Qt::ShiftModifier, QString(), true));
   HandleKeyRelease(kb, QKeyEvent(QEvent::KeyRelease, Qt::Key_8, Qt::AltModifier, QString(), true));
   EXPECT_EQ(Show(ctx.sent), Show("\x1b[25~"));

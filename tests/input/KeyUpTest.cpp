@@ -19,7 +19,14 @@ constexpr ShiftState AltShift{true, true, false};
 constexpr ShiftState CtrlShift{true, false, true};
 constexpr ShiftState CtrlAlt{false, true, true};
 
-void Release(KeyboardHandler& kb, int k, ShiftState s, bool autoRepeat = false) {
+// A press the window saw, then its release; only what the release did is kept.
+void Release(FakeKeyboard& ctx, KeyboardHandler& kb, int k, ShiftState s, bool autoRepeat = false) {
+  const std::size_t sent = ctx.sent.size(), echoed = ctx.echoed.size(), actions = ctx.actions.size();
+  int down = k;
+  kb.FormKeyDown(down, s);
+  ctx.sent.resize(sent);
+  ctx.echoed.resize(echoed);
+  ctx.actions.resize(actions);
   int key = k;
   kb.FormKeyUp(key, s, autoRepeat);
 }
@@ -58,7 +65,7 @@ TEST_P(FunctionKey, SendsItsSequenceOnRelease) {
     FakeKeyboard ctx;
     ctx.connected = online;
     KeyboardHandler kb(ctx);
-    Release(kb, vk::F(c.n), c.shift);
+    Release(ctx, kb, vk::F(c.n), c.shift);
     EXPECT_EQ(Show(ctx.sent), Show(online ? c.sent : ""));
     const std::string echo = c.sent.empty() ? "" : " esc\"" + c.sent + "\" ";
     EXPECT_EQ(Show(ctx.echoed), Show(online ? "" : echo));
@@ -141,7 +148,7 @@ TEST_P(HotKey, ActsOnceAndSendsNothing) {
   ctx.paused = c.paused;
   ctx.paste = c.paste;
   KeyboardHandler kb(ctx);
-  Release(kb, c.key, c.shift);
+  Release(ctx, kb, c.key, c.shift);
   EXPECT_EQ(ctx.actions, c.actions);
   EXPECT_EQ(ctx.sent, "");
   EXPECT_EQ(ctx.echoed, "");
@@ -167,7 +174,7 @@ TEST(HotKeyState, RollUpStartsOnlyWhileNotPaused) {
     FakeKeyboard ctx;
     ctx.paused = c.paused;
     KeyboardHandler kb(ctx);
-    Release(kb, c.key, c.shift);
+    Release(ctx, kb, c.key, c.shift);
     EXPECT_EQ(kb.RollUpActive, c.rolls) << c.key << " paused=" << c.paused;
     EXPECT_EQ(ctx.sent, "");
   }
@@ -176,12 +183,12 @@ TEST(HotKeyState, RollUpStartsOnlyWhileNotPaused) {
 TEST(HotKeyState, LampTestAndPauseToggleBackAndForth) {
   FakeKeyboard ctx;
   KeyboardHandler kb(ctx);
-  Release(kb, vk::Digit(2), Ctrl);
+  Release(ctx, kb, vk::Digit(2), Ctrl);
   EXPECT_TRUE(kb.LampTest);
-  Release(kb, vk::Digit(2), Ctrl);
+  Release(ctx, kb, vk::Digit(2), Ctrl);
   EXPECT_FALSE(kb.LampTest);
-  Release(kb, vk::Digit(8), Alt);
-  Release(kb, vk::ScrollLock, None);
+  Release(ctx, kb, vk::Digit(8), Alt);
+  Release(ctx, kb, vk::ScrollLock, None);
   EXPECT_EQ(ctx.actions, (Actions{"ShowMessage(\\x0D      lamp test is ON      \\x0D)",
                                   "ShowMessage(\\x0D      lamp test is OFF      \\x0D)",
                                   "SetDisplayPaused(1)", "SetDisplayPaused(0)"}));
@@ -191,7 +198,7 @@ TEST(HotKeyState, DoubleBufferingMessageFollowsTheNewState) {
   FakeKeyboard ctx;
   ctx.doubleBuffering = false;
   KeyboardHandler kb(ctx);
-  Release(kb, vk::Digit(1), Ctrl);
+  Release(ctx, kb, vk::Digit(1), Ctrl);
   EXPECT_EQ(ctx.actions.back(), "ShowMessage(\\x0D      Double Buffering is ON      \\x0D)");
 }
 
@@ -216,7 +223,7 @@ TEST(BellVolume, StepsByFiveWithinZeroToHundredAndShowsThePanel) {
     FakeKeyboard ctx;
     ctx.volume = c.start;
     KeyboardHandler kb(ctx);
-    Release(kb, c.key, Alt);
+    Release(ctx, kb, c.key, Alt);
     const std::string v = std::to_string(c.volume);
     EXPECT_EQ(ctx.actions, (Actions{"SetBellVolume(" + v + ")",
                                     "ShowBellVolumePanel(BELL volume:\\x0D" + c.marks + ",3000)",
@@ -229,8 +236,8 @@ TEST(BellVolume, NeedsAltAlone) {
   for (const ShiftState s : {None, AltShift, CtrlAlt, Ctrl}) {
     FakeKeyboard ctx;
     KeyboardHandler kb(ctx);
-    Release(kb, vk::Comma, s);
-    Release(kb, vk::Period, s);
+    Release(ctx, kb, vk::Comma, s);
+    Release(ctx, kb, vk::Period, s);
     EXPECT_TRUE(ctx.actions.empty());
   }
 }
@@ -267,7 +274,7 @@ TEST_P(ControlStringEntry, SendsTheConvertedBytes) {
   ctx.connected = c.online;
   ctx.inputReply = c.entry;
   KeyboardHandler kb(ctx);
-  Release(kb, vk::Digit(7), Alt);
+  Release(ctx, kb, vk::Digit(7), Alt);
   EXPECT_EQ(Show(ctx.sent), Show(c.sent));
   EXPECT_EQ(Show(ctx.echoed), Show(c.echoed));
   Actions expected = {"SetDialogOpen(1)",
@@ -285,7 +292,7 @@ TEST(ControlStringLimits, QueuesAtMost255Bytes) {
   FakeKeyboard ctx;
   ctx.inputReply = std::string(300, 'x');
   KeyboardHandler kb(ctx);
-  Release(kb, vk::Digit(7), Alt);
+  Release(ctx, kb, vk::Digit(7), Alt);
   EXPECT_EQ(ctx.sent, std::string(255, 'x'));
 }
 
@@ -296,7 +303,7 @@ TEST(ControlStringLimits, NothingGoesOutWhilePastingOrTransferring) {
     ctx.transfer = !pasting;
     ctx.inputReply = std::string("AT");
     KeyboardHandler kb(ctx);
-    Release(kb, vk::Digit(7), Alt);
+    Release(ctx, kb, vk::Digit(7), Alt);
     EXPECT_EQ(ctx.sent, "");
     EXPECT_EQ(ctx.echoed, "");
   }
@@ -309,7 +316,7 @@ TEST(StatusReport, ShowsTheReportAndSendsNothing) {
   ctx.facts.CellWidth = 8;
   ctx.facts.CellHeight = 16;
   KeyboardHandler kb(ctx);
-  Release(kb, vk::Digit(8), Ctrl);
+  Release(ctx, kb, vk::Digit(8), Ctrl);
   EXPECT_EQ(ctx.actions,
             Actions{"ShowMessage(\\x0D      Monospace      \\x0D\\x0D      (8 x 16)      \\x0D)"});
   EXPECT_EQ(ctx.sent, "");
@@ -322,9 +329,9 @@ TEST(KeyUpBlocked, PasteDropsTheSequenceButHotKeysStillAct) {
     ctx.connected = online;
     ctx.paste = true;
     KeyboardHandler kb(ctx);
-    Release(kb, vk::F(5), None);
-    Release(kb, vk::F(11), None);
-    Release(kb, vk::Digit(8), Alt);
+    Release(ctx, kb, vk::F(5), None);
+    Release(ctx, kb, vk::F(11), None);
+    Release(ctx, kb, vk::Digit(8), Alt);
     EXPECT_EQ(ctx.sent, "");
     EXPECT_EQ(ctx.echoed, "");
     EXPECT_EQ(ctx.actions, (Actions{"ArmXModemWatch(250)", "SetDisplayPaused(1)"}));
@@ -335,7 +342,7 @@ TEST(KeyUpBlocked, TransferDropsTheSequence) {
   FakeKeyboard ctx;
   ctx.transfer = true;
   KeyboardHandler kb(ctx);
-  Release(kb, vk::F(5), None);
+  Release(ctx, kb, vk::F(5), None);
   EXPECT_EQ(ctx.sent, "");
   EXPECT_EQ(ctx.echoed, "");
 }
@@ -355,7 +362,7 @@ TEST(SelectView, OnlyEnterAndEscapeActAndTheyCloseIt) {
     FakeKeyboard ctx;
     ctx.memo = true;
     KeyboardHandler kb(ctx);
-    Release(kb, c.key, c.shift);
+    Release(ctx, kb, c.key, c.shift);
     EXPECT_EQ(ctx.actions, c.closes ? Actions{"CloseSelectView"} : Actions{}) << c.key;
     EXPECT_EQ(ctx.sent, "");
     EXPECT_EQ(kb.LastKeyTime, ctx.now);
@@ -366,12 +373,12 @@ TEST(AutoRepeat, FunctionKeysRepeatOtherKeysActOncePerPress) {
   FakeKeyboard ctx;
   KeyboardHandler kb(ctx);
   // Holding F5: two auto-repeated releases, then the real one.
-  Release(kb, vk::F(5), None, true);
-  Release(kb, vk::F(5), None, true);
-  Release(kb, vk::F(5), None, false);
+  Release(ctx, kb, vk::F(5), None, true);
+  Release(ctx, kb, vk::F(5), None, true);
+  Release(ctx, kb, vk::F(5), None, false);
   EXPECT_EQ(Show(ctx.sent), Show("\x1b[15~\x1b[15~\x1b[15~"));
   ctx.sent.clear();
-  Release(kb, vk::F(5), Shift, true);
+  Release(ctx, kb, vk::F(5), Shift, true);
   EXPECT_EQ(Show(ctx.sent), Show("\x1b[28~"));
 
   // Hot keys and toggles ignore auto-repeated releases.
@@ -380,27 +387,91 @@ TEST(AutoRepeat, FunctionKeysRepeatOtherKeysActOncePerPress) {
            {vk::Digit(8), Alt}, {vk::ScrollLock, None}, {vk::Digit(2), Ctrl},
            {vk::Space, Ctrl}, {vk::Comma, Alt}, {vk::Digit(7), Alt}, {vk::Letter('R'), Alt}}) {
     ctx.now += 30;
-    Release(kb, key, shift, true);
+    Release(ctx, kb, key, shift, true);
     EXPECT_EQ(kb.LastKeyTime, ctx.now) << "every release is a key event";
   }
   EXPECT_TRUE(ctx.actions.empty());
   EXPECT_FALSE(kb.LampTest);
-  Release(kb, vk::Up, Alt, true);
+  Release(ctx, kb, vk::Up, Alt, true);
   EXPECT_FALSE(kb.RollUpActive);
 
   // Auto-repeated Escape does not close the view; the real release does.
   ctx.memo = true;
-  Release(kb, vk::Escape, None, true);
+  Release(ctx, kb, vk::Escape, None, true);
   EXPECT_TRUE(ctx.actions.empty());
-  Release(kb, vk::Escape, None, false);
+  Release(ctx, kb, vk::Escape, None, false);
   EXPECT_EQ(ctx.actions, Actions{"CloseSelectView"});
+}
+
+// Releases the handler never saw pressed (the Enter that chose a menu item or closed a
+// dialog lands on the window) or saw pressed elsewhere do nothing but stamp the time.
+TEST(UnseenPress, OnlyReleasesOfSeenPressesAct) {
+  struct Case {
+    const char* name;
+    int key;
+    ShiftState shift;
+    int pressedIn;  // 0 not seen, 1 in the terminal, 2 in the select/copy view
+    bool viewAtRelease;
+    Actions actions;
+  };
+  const Case cases[] = {
+      {"MenuEnterIntoView", vk::Enter, None, 0, true, {}},
+      {"MenuEscapeIntoView", vk::Escape, None, 0, true, {}},
+      {"TerminalEnterIntoView", vk::Enter, None, 1, true, {}},
+      {"ViewEnter", vk::Enter, None, 2, true, {"CloseSelectView"}},
+      {"ViewEscape", vk::Escape, None, 2, true, {"CloseSelectView"}},
+      {"DialogCtrl8", vk::Digit(8), Ctrl, 0, false, {}},
+      {"Ctrl8", vk::Digit(8), Ctrl, 1, false,
+       {"ShowMessage(\\x0D            \\x0D\\x0D      (0 x 0)      \\x0D)"}},
+      {"ViewCtrl2", vk::Digit(2), Ctrl, 2, false, {}},
+      {"DialogAltM", vk::Letter('M'), Alt, 0, false, {}},
+      {"AltM", vk::Letter('M'), Alt, 1, false, {"OpenPopupMenuAtPointer"}},
+      {"DialogScrollLock", vk::ScrollLock, None, 0, false, {}},
+      {"DialogF11", vk::F(11), None, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    FakeKeyboard ctx;
+    ctx.connected = false;
+    KeyboardHandler kb(ctx);
+    if (c.pressedIn != 0) {
+      ctx.memo = c.pressedIn == 2;
+      int down = c.key;
+      kb.FormKeyDown(down, c.shift);
+    }
+    ctx.memo = c.viewAtRelease;
+    ctx.now += 10;
+    int key = c.key;
+    kb.FormKeyUp(key, c.shift);
+    EXPECT_EQ(ctx.actions, c.actions) << c.name;
+    EXPECT_EQ(ctx.echoed, "") << c.name;
+    EXPECT_EQ(kb.LastKeyTime, ctx.now) << c.name;
+  }
+}
+
+TEST(UnseenPress, OnePressActsOnceAndALostFocusForgetsHeldKeys) {
+  FakeKeyboard ctx;
+  KeyboardHandler kb(ctx);
+  int key = vk::Digit(2);
+  kb.FormKeyDown(key, Ctrl);
+  key = vk::Digit(2);
+  kb.FormKeyUp(key, Ctrl);
+  key = vk::Digit(2);
+  kb.FormKeyUp(key, Ctrl);
+  EXPECT_TRUE(kb.LampTest);
+  EXPECT_EQ(ctx.actions.size(), 1u);
+  key = vk::F(5);
+  kb.FormKeyDown(key, None);
+  kb.ForgetPresses();
+  key = vk::F(5);
+  kb.FormKeyUp(key, None);
+  EXPECT_EQ(ctx.sent, "");
 }
 
 TEST(AutoRepeat, HeldF11KeepsTheWatchArmed) {
   FakeKeyboard ctx;
   KeyboardHandler kb(ctx);
-  Release(kb, vk::F(11), None, true);
-  Release(kb, vk::F(11), None, false);
+  Release(ctx, kb, vk::F(11), None, true);
+  Release(ctx, kb, vk::F(11), None, false);
   EXPECT_EQ(ctx.actions, (Actions{"ArmXModemWatch(250)", "ArmXModemWatch(250)"}));
 }
 

@@ -83,15 +83,30 @@ TEST_F(ConnectActionTest, FailedQuickReconnectLeadsToTheDialogNextTime) {
   EXPECT_EQ(SerialSettings.Baud, 0);
   EXPECT_EQ(SerialSettings.Frame, "8-N-1");
 
+  // The dialog comes next time, preset to what failed (not to the first port listed).
   ConnectAction(false, [&] {
     ++dialogCalls;
-    EXPECT_EQ(DialogPort, "");
-    EXPECT_EQ(DialogBaud, 0);
-    EXPECT_EQ(DialogFrame, "8-N-1");
+    EXPECT_EQ(DialogPort, "/dev/quillet-gone");
+    EXPECT_EQ(DialogBaud, 9600);
+    EXPECT_EQ(DialogFrame, "7-E-1");
     return false;
   });
   EXPECT_EQ(dialogCalls, 1);
   EXPECT_EQ(Connected.load(), 0);
+  // Also from the menu, until a dialog is confirmed.
+  ConnectAction(true, [&] {
+    ++dialogCalls;
+    EXPECT_EQ(DialogPort, "/dev/quillet-gone");
+    DialogPort = pty.SlavePath();
+    return true;
+  });
+  ASSERT_EQ(Connected.load(), 2);
+  ClosePort();
+  SerialSettings = {};
+  ConnectAction(true, [&] {
+    EXPECT_EQ(DialogPort, "");
+    return false;
+  });
 }
 
 TEST_F(ConnectActionTest, MenuAlwaysShowsTheDialogPresetToTheSavedSettings) {

@@ -1,6 +1,7 @@
 // Notice slot, message texts and the device watch of the notice timer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,9 @@ TEST_F(NoticesTest, MessageTexts) {
       {12, "log.txt", {}, FrameMessage({"Failed to Append to existing Log File:", "log.txt"})},
       {13, "new.log", {}, FrameMessage({"Could not create new Log File:", "new.log"})},
       {14, "", {}, "\r      Selected font size is too small      \r"},
+      {17, "/home/u/session.log", {28, 0, 0, 0},
+       FrameMessage({"Error writing to Log File:", "/home/u/session.log", "No space left on device", "",
+                     "Logging has been stopped"})},
       {15, "", {1440, 768, 1366, 720},
        FrameMessage({"Selected font size is too large", "", "need: 1440 x 768 pixels", "have: 1366 x 720 pixels"})},
       {16, "", {},
@@ -63,6 +67,19 @@ TEST_F(NoticesTest, MessageTexts) {
                      "digit after each  /  character.  Any digits beyond", "the 3rd are treated as plain text."})},
       {21, p, {},
        "\r      Communications Error      \r\r      Failed to open serial port:      \r      /dev/ttyUSB0      \r"},
+      // Refusals the user can mend say how: the node's group (gid 0 is root; unknown: dialout).
+      {21, p, {EACCES, 0, 0, 0},
+       FrameMessage({"Communications Error", "", "Failed to open serial port:", p, "",
+                     "Permission denied: the port belongs to the group root.", "Join it (sudo adduser $USER root),",
+                     "then log out and in again for it to take effect."})},
+      {21, p, {EACCES, -1, 0, 0},
+       FrameMessage({"Communications Error", "", "Failed to open serial port:", p, "",
+                     "Permission denied: the port belongs to the group dialout.",
+                     "Join it (sudo adduser $USER dialout),", "then log out and in again for it to take effect."})},
+      {21, p, {EBUSY, 0, 0, 0},
+       FrameMessage({"Communications Error", "", "Failed to open serial port:", p, "",
+                     "The port is in use by another program."})},
+      {21, p, {ENOENT, 0, 0, 0}, FrameMessage({"Communications Error", "", "Failed to open serial port:", p})},
       {22, p, {}, FrameMessage({"Communications Error", "", "Failed to flush serial port:", p})},
       {23, p, {}, FrameMessage({"Communications Error", "", "Failed to configure serial port:", p})},
       {24, p, {},

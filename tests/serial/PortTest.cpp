@@ -236,3 +236,65 @@ TEST_F(PortTest, ModemLineCallsWithoutPortAreHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+// As an unprivileged user (a child of a root test drops to nobody): the errno and group
+// OpenPort leaves in notice 21, as "code errno gid" in the exit status bits.
+struct Refusal {
+  int code = 0, err = 0, gid = 0;
+  bool skipped = false;
+};
+
+Refusal OpenAsNobody(const std::string& path) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {0, 0, 0, true};
+  const pid_t child = fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    int out[3] = {-1, 0, 0};
+    if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) {
+      OpenPort(path, 9600, 8, 0, 1);
+      std::string text;
+      std::array<int, 4> args{};
+      int code = 0;
+      PeekNotice(code, text, args);
+      out[0] = code;
+      out[1] = args[0];
+      out[2] = args[1];
+    }
+    (void)!::write(pipeFds[1], out, sizeof out);
+    _exit(0);
+  }
+  ::close(pipeFds[1]);
+  int in[3] = {-1, 0, 0};
+  const bool got = ::read(pipeFds[0], in, sizeof in) == sizeof in;
+  ::close(pipeFds[0]);
+  waitpid(child, nullptr, 0);
+  if (!got || in[0] < 0) return {0, 0, 0, true};
+  return {in[0], in[1], in[2], false};
+}
+
+}  // namespace
+
+// The notice of a refused open carries the reason and the node's group, so that it can
+// tell the user about the dialout group or the other program.
+TEST_F(PortTest, RefusedOpensCarryTheReasonAndTheGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a node another user cannot open";
+  ASSERT_EQ(chown(pty.SlavePath().c_str(), 0, 20), 0);  // group dialout on Debian
+  ASSERT_EQ(chmod(pty.SlavePath().c_str(), 0660), 0);
+  Refusal r = OpenAsNobody(pty.SlavePath());
+  if (r.skipped) GTEST_SKIP() << "cannot drop privileges";
+  EXPECT_EQ(r.code, 21);
+  EXPECT_EQ(r.err, EACCES);
+  EXPECT_EQ(r.gid, 20);
+
+  ASSERT_EQ(chmod(pty.SlavePath().c_str(), 0666), 0);
+  const int holder = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+  r = OpenAsNobody(pty.SlavePath());
+  ::close(holder);
+  EXPECT_EQ(r.code, 21);
+  EXPECT_EQ(r.err, EBUSY);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "Rings.h"
 
 namespace quillet::test {
 
@@ -75,6 +76,19 @@ bool WaitUntil(Cond cond, int limitMs = 3000) {
     SleepMs(2);
   }
   return true;
+}
+
+// Takes n bytes out of RxRing as the main tick would, waiting up to limitMs for them.
+inline std::vector<std::uint8_t> DrainRx(std::size_t n, int limitMs = 5000) {
+  std::vector<std::uint8_t> out;
+  out.reserve(n);
+  const Stamp t0 = NowMs();
+  std::uint8_t b = 0;
+  while (out.size() < n && ElapsedMs(t0) <= limitMs) {
+    if (RxGet(b, 0)) out.push_back(b);
+    else SleepMs(1);
+  }
+  return out;
 }
 
 }  // namespace quillet::test

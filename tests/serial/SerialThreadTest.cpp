@@ -1,12 +1,16 @@
 // The serial thread against a real pseudo-terminal: the test plays the device on the master.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <numeric>
 #include <thread>
 
 #include "Port.h"
+#include "PortRequests.h"
 #include "PtyPair.h"
 #include "SerialReset.h"
+#include "StuckCall.h"
 
 using namespace quillet;
 using quillet::test::PtyPair;
@@ -28,18 +32,7 @@ class SerialThreadTest : public ::testing::Test {
     ASSERT_EQ(Connected.load(), 2) << "notice " << PendingNoticeCode();
   }
 
-  // Takes n bytes out of RxRing, waiting for them as the main tick would.
-  static std::vector<std::uint8_t> Drain(std::size_t n, int limitMs = 5000) {
-    std::vector<std::uint8_t> out;
-    out.reserve(n);
-    const Stamp t0 = NowMs();
-    std::uint8_t b = 0;
-    while (out.size() < n && ElapsedMs(t0) <= limitMs) {
-      if (RxGet(b, 0)) out.push_back(b);
-      else SleepMs(1);
-    }
-    return out;
-  }
+  static std::vector<std::uint8_t> Drain(std::size_t n, int limitMs = 5000) { return test::DrainRx(n, limitMs); }
 
   PtyPair pty;
 };
@@ -236,6 +229,76 @@ TEST_F(SerialThreadTest, ClosePortWaitsForTheThreadAndClosesTheDescriptor) {
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
   EXPECT_EQ(OrphanFd.load(), -1);
   EXPECT_EQ(PendingNoticeCode(), 0) << "a user close is not an error";
+}
+
+// A read that never returns (a driver gone bad) must not hold the shutdown: the close
+// goes ahead after its wait and the join gives up after about a second.
+TEST_F(SerialThreadTest, ShutdownDoesNotWaitForAReadStuckInTheDriver) {
+  Open();
+  const int fd = PortFd.load();
+  test::StuckCall stuck(6);
+  ASSERT_TRUE(WaitUntil([&] { return stuck.Entered(); }));
+  ClosePort();
+  EXPECT_EQ(Connected.load(), 0);
+  EXPECT_EQ(OrphanFd.load(), fd) << "closed under a running call";
+  const Stamp t0 = NowMs();
+  EXPECT_FALSE(StopSerialThread(1000));
+  EXPECT_LT(ElapsedMs(t0), 5000) << "the join is not bounded";
+  stuck.Release();
+  EXPECT_TRUE(StopSerialThread()) << "the released thread did not end";
+  EXPECT_EQ(OrphanFd.load(), -1);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the orphaned descriptor was not closed";
+}
+
+// Modem-line changes and the break are carried out by the serial thread: a break that
+// hangs in the driver leaves the window free, and the close does not pull the
+// descriptor from under it.
+TEST_F(SerialThreadTest, ModemLineCallsRunOnTheSerialThread) {
+  Open();
+  const int fd = PortFd.load();
+  test::StuckCall stuck(3);
+  SendBreak();  // returns at once although the call will hang
+  SetModemBits(TIOCM_DTR, true);
+  ASSERT_TRUE(WaitUntil([&] { return stuck.Entered(); }));
+  ClosePort();
+  EXPECT_EQ(OrphanFd.load(), fd);
+  stuck.Release();
+  ASSERT_TRUE(WaitUntil([] { return OrphanFd.load() == -1; }));
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+  // Requests made while offline go nowhere.
+  SetModemBits(TIOCM_RTS, false);
+  SendBreak();
+  int bits = 0;
+  EXPECT_FALSE(QueryModemLines(bits));
+}
+
+// A pseudo-terminal has no modem lines: the status line shows them as unknown, and the
+// link stays up while the thread keeps asking.
+TEST_F(SerialThreadTest, UnknownModemLinesOnAPseudoTerminal) {
+  Open();
+  SerialSyncCount.store(3);
+  ASSERT_TRUE(WaitUntil([] { return SerialSyncCount.load() == 0; }));
+  int bits = 0, known = -1;
+  EXPECT_FALSE(QueryModemLines(bits, known));
+  EXPECT_EQ(known, 0);
+  EXPECT_EQ(Connected.load(), 2);
+}
+
+// Requests belong to the connection they were posted for.
+TEST(PortRequestBox, RequestsOfAnEndedConnectionAreDropped) {
+  PortRequest out;
+  while (TakePortRequest(~0u >> 1, out)) {
+  }
+  ASSERT_TRUE(PostPortRequest({PortRequestKind::Break, 0, 0, 8, 0, 1, 5}));
+  ASSERT_TRUE(PostPortRequest({PortRequestKind::RaiseLines, 2, 0, 8, 0, 1, 6}));
+  ASSERT_TRUE(PostPortRequest({PortRequestKind::DropLines, 4, 0, 8, 0, 1, 7}));
+  EXPECT_FALSE(TakePortRequest(4, out)) << "taken before its connection began";
+  ASSERT_TRUE(TakePortRequest(6, out));
+  EXPECT_EQ(out.Kind, PortRequestKind::RaiseLines) << "the older request was not dropped";
+  EXPECT_FALSE(TakePortRequest(6, out));
+  ASSERT_TRUE(TakePortRequest(7, out));
+  EXPECT_EQ(out.Mask, 4);
+  EXPECT_FALSE(TakePortRequest(7, out));
 }
 
 }  // namespace

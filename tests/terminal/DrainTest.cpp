@@ -148,7 +148,9 @@ TEST_F(Drain, WrapsAroundTheRingEnd) {
 }
 
 // The batched drain acts exactly like FeedByte over every byte (with ENQ taken out).
+// The clock stands still, so a slow machine cannot end a drain at its time limit.
 TEST_F(Drain, DrainEqualsBytewiseFeed) {
+  SetClockForTesting(Frozen);
   std::mt19937 rng(99);
   std::string stream;
   const char* pieces[] = {"\x1b[", "\x1b[1;31m", "\x1b[2J", "\x1b[5;20r", "\x1b[H", "\x1b" "D", "\x1b" "M", "\r\n", "\t",
@@ -165,7 +167,7 @@ TEST_F(Drain, DrainEqualsBytewiseFeed) {
   for (std::size_t at = 0; at < stream.size();) {
     const std::size_t n = std::min<std::size_t>(stream.size() - at, 1 + rng() % 9000);
     Put(std::string_view(stream).substr(at, n));
-    term.Drain(NowMs());
+    term.Drain(Frozen());
     ASSERT_TRUE(RxRing.Empty());
     at += n;
   }

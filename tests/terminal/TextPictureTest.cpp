@@ -10,6 +10,7 @@
 #include "BellState.h"
 #include "HighCharGlyphs.h"
 #include "TermTestSupport.h"
+#include "Terminal.h"
 #include "TextLayer.h"
 
 namespace quillet {
@@ -257,6 +258,63 @@ TEST_F(TextPicture, LazyPictureEqualsAFreshOne) {
       ASSERT_TRUE(lazy == text.Picture());
     }
   }
+}
+
+// On a screen of device pixel ratio 2 the text picture has twice the pixels in each
+// direction and says so; the cells keep their places in window pixels, the glyphs are
+// drawn at the finer size instead of being doubled, and the graphics layer stays in
+// window pixels.
+TEST(TextPictureRatio, ScaleOneAndTwo) {
+  Palette = DefaultPalette;
+  const testing::TestCell cell = testing::TestFont();
+  QImage glyphAt[3];
+  for (const int ratio : {1, 2}) {
+    SCOPED_TRACE(ratio);
+    Terminal term(nullptr);
+    term.SetCell(cell.font, cell.width, cell.height, ratio);
+    for (const char c : std::string_view("\x1b[2;3H\x1b[7m \x1b[0m\x1b[5;10HW")) term.FeedByte(static_cast<std::uint8_t>(c));
+    const QImage& pic = term.Text.Picture();
+    EXPECT_EQ(pic.size(), QSize(80 * cell.width * ratio, 24 * cell.height * ratio));
+    EXPECT_EQ(pic.devicePixelRatio(), ratio);
+    EXPECT_EQ(pic.deviceIndependentSize().toSize(), QSize(80 * cell.width, 24 * cell.height));
+    EXPECT_EQ(term.Graphics.Picture().size(), QSize(80 * cell.width, 24 * cell.height));
+    // The reversed blank fills exactly cell (3, 2), counted in window pixels.
+    const int cw = cell.width * ratio, ch = cell.height * ratio;
+    EXPECT_EQ(pic.pixel(2 * cw, ch), Rgb(7 + 8));
+    EXPECT_EQ(pic.pixel(3 * cw - 1, 2 * ch - 1), Rgb(7 + 8));
+    EXPECT_EQ(pic.pixel(2 * cw - 1, ch), Rgb(0));
+    EXPECT_EQ(pic.pixel(3 * cw, 2 * ch - 1), Rgb(0));
+    glyphAt[ratio] = pic.copy(9 * cw, 4 * ch, cw, ch).convertToFormat(QImage::Format_RGB32);
+  }
+  // Not the small glyph doubled: the fine one has detail inside the 2 x 2 blocks.
+  const QImage doubled = glyphAt[1].scaled(glyphAt[1].size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  EXPECT_NE(glyphAt[2], doubled);
+  int detail = 0;
+  for (int y = 0; y + 1 < glyphAt[2].height(); y += 2)
+    for (int x = 0; x + 1 < glyphAt[2].width(); x += 2) {
+      const QRgb a = glyphAt[2].pixel(x, y);
+      detail += (glyphAt[2].pixel(x + 1, y) != a || glyphAt[2].pixel(x, y + 1) != a) ? 1 : 0;
+    }
+  EXPECT_GT(detail, 5);
+  // About as much ink in both, so it is the same glyph at the same place.
+  auto ink = [](const QImage& img) {
+    long sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) sum += qGray(img.pixel(x, y));
+    return sum;
+  };
+  EXPECT_NEAR(static_cast<double>(ink(glyphAt[2])) / 4, static_cast<double>(ink(glyphAt[1])),
+              0.25 * static_cast<double>(ink(glyphAt[1])));
+}
+
+TEST(TextPictureRatio, ScaledFontKeepsItsKindOfSize) {
+  QFont pixels(QStringLiteral("DejaVu Sans Mono"));
+  pixels.setPixelSize(15);
+  EXPECT_EQ(ScaledFont(pixels, 2).pixelSize(), 30);
+  EXPECT_EQ(ScaledFont(pixels, 1).pixelSize(), 15);
+  QFont points(QStringLiteral("DejaVu Sans Mono"));
+  points.setPointSizeF(10.5);
+  EXPECT_DOUBLE_EQ(ScaledFont(points, 2).pointSizeF(), 21.0);
 }
 
 }  // namespace

@@ -159,12 +159,27 @@ TEST_F(PasteTest, AnEchoThatStopsIsWaitedForNoLongerThan180ms) {
   EXPECT_EQ(Step(), std::string(32, 'b'));
 }
 
-TEST_F(PasteTest, LineEndsGoAsTheChosenLineEnd) {
-  StartAfterSlowSecond("A\nB\n");
-  SetPasteLineEnd("\r\n");
-  EXPECT_EQ(Step(), "A\r\n");
-  EXPECT_EQ(Step(), "B\r\n");
-  SetPasteLineEnd("\r");
+// Lines that end in CR LF or LF are paced as lines too: their echo settles them.
+TEST_F(PasteTest, LinesEndingInCrLfOrLfAreSettledByTheirEcho) {
+  for (const std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\n")}) {
+    CancelPaste();
+    const std::string end(lineEnd);
+    ASSERT_TRUE(StartPaste("\n" + std::string(20, 'c') + "\n" + std::string(20, 'd') + "\n", lineEnd));
+    EXPECT_EQ(Step(), lineEnd.substr(0, 1));
+    if (lineEnd.size() == 2) {
+      FakeNow += 301;  // slow mode's wait after a line
+      LastRxTime = 0;
+      EXPECT_EQ(Step(), "\n");
+    }
+    FakeNow += 1001;
+    Echo("\r\n");  // the empty line's echo
+    // 32 bytes in flight: the first line and what fits of the second.
+    const std::string first = std::string(20, 'c') + end;
+    EXPECT_EQ(Step(), first + std::string(32 - first.size(), 'd'));
+    Echo(std::string(20, 'c') + end);
+    PasteAfterDrain();
+    EXPECT_EQ(TakeSent(), std::string(20 - (32 - first.size()), 'd') + end);
+  }
 }
 
 TEST_F(PasteTest, EscapeSequenceSwitchesToSlowModeWithPausesAfterCR) {
@@ -205,6 +220,20 @@ TEST_F(PasteTest, SecondStartWhileRunningIsIgnored) {
   EXPECT_FALSE(StartPaste("second\n"));
   EXPECT_EQ(PasteBuffer, "first\r");
   EXPECT_FALSE(StartPaste(""));
+}
+
+// The lines end in what Enter sends (the "line" options).
+TEST_F(PasteTest, LinesEndAsEnterSends) {
+  const struct {
+    std::string_view lineEnd;
+    const char* want;
+  } cases[] = {{"\r", "10 A\r20 B\r"}, {"\r\n", "10 A\r\n20 B\r\n"}, {"\n", "10 A\n20 B\n"}};
+  for (const auto& c : cases) {
+    CancelPaste();
+    ASSERT_TRUE(StartPaste("10 A\r\n20 B", c.lineEnd));
+    EXPECT_EQ(PasteBuffer, c.want);
+    EXPECT_EQ(PasteLen, static_cast<int>(PasteBuffer.size()));
+  }
 }
 
 TEST_F(PasteTest, TextThatPreparesToNothingStartsNothing) {

@@ -1,6 +1,9 @@
 // XModem LOAD and SAVE against a scripted device on the far end of a pty.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -79,6 +82,13 @@ bool DeviceStartsReceiving(ScriptedDevice& dev, std::string& command) {
   return true;
 }
 
+// What the device receives until the line goes quiet; an EOT at its end is acknowledged.
+std::string ReadToTheEnd(ScriptedDevice& dev) {
+  std::string got = dev.ReadUntilQuiet(300);
+  if (!got.empty() && got.back() == EOT) dev.WriteByte(ACK);
+  return got;
+}
+
 struct LoadFixture {
   TempDir dir;
   TerminalWire wire;
@@ -97,7 +107,7 @@ TEST(XModemLoad, OneLetterFileGoesAsOneBlockAndEot) {
     if (!DeviceStartsReceiving(dev, command)) return;
     block = dev.Read(132, 3000);
     dev.WriteByte(ACK);
-    after = dev.ReadUntilQuiet(300);
+    after = ReadToTheEnd(dev);
   });
   XModemLoad(f.ui);
   device.join();
@@ -120,7 +130,7 @@ TEST(XModemLoad, ThreeHundredBytesShowTheBytesLeft) {
       blocks += dev.Read(132, 3000);
       dev.WriteByte(ACK);
     }
-    blocks += dev.ReadUntilQuiet(300);
+    blocks += ReadToTheEnd(dev);
   });
   XModemLoad(f.ui);
   device.join();
@@ -145,6 +155,7 @@ TEST(XModemLoad, BlockAfter255IsNumberedZero) {
     if (!DeviceStartsReceiving(dev, command)) return;
     for (;;) {
       std::string b = dev.Read(1, 3000);
+      if (b == std::string(1, EOT)) dev.WriteByte(ACK);
       if (b.empty() || b[0] != SOH) break;
       b += dev.Read(131, 3000);
       numbers.push_back(static_cast<std::uint8_t>(b[1]));
@@ -175,7 +186,7 @@ TEST(XModemLoad, NakMakesTheBlockGoAgain) {
     dev.WriteByte(ACK);
     second = dev.Read(132, 3000);
     dev.WriteByte(ACK);
-    after = dev.ReadUntilQuiet(300);
+    after = ReadToTheEnd(dev);
   });
   XModemLoad(f.ui);
   device.join();
@@ -206,8 +217,8 @@ TEST(XModemLoad, TenNaksInARowGiveUpWithCan) {
   XModemLoad(f.ui);
   device.join();
   EXPECT_EQ(sends, XModemMaxTries);
-  EXPECT_EQ(after, std::string(1, CAN));
-  EXPECT_EQ(f.ui.shown, "  128 \r  wait...\r");
+  EXPECT_EQ(after, std::string(2, CAN));
+  EXPECT_EQ(f.ui.shown, "  128 \r  wait...\r  load failed\r");
 }
 
 TEST(XModemLoad, NoAckToCanEndsSilently) {
@@ -236,22 +247,54 @@ TEST(XModemLoad, NoNakAfterTheCommandSendsNothingMore) {
   EXPECT_EQ(f.ui.shown, "  wait...\r");
 }
 
-TEST(XModemLoad, NoAckAfterABlockStopsWithoutEotOrCan) {
+// A lost ACK counts as a NAK: after three seconds the block goes again.
+TEST(XModemLoad, NoAckAfterABlockSendsItAgain) {
   LoadFixture f(std::string(200, 'Q'));
-  std::string got;
+  std::string first, repeat, second, after;
   std::thread device([&] {
     ScriptedDevice dev(f.wire.pty.master);
     std::string command;
     if (!DeviceStartsReceiving(dev, command)) return;
-    got = dev.ReadUntilQuiet(3500);
+    first = dev.Read(132, 3000);
+    repeat = dev.Read(132, 4500);  // our ACK "got lost"
+    dev.WriteByte(ACK);
+    second = dev.Read(132, 3000);
+    dev.WriteByte(ACK);
+    after = ReadToTheEnd(dev);
   });
   XModemLoad(f.ui);
   device.join();
-  EXPECT_EQ(got.size(), 132u);
-  EXPECT_EQ(f.ui.shown, "  256 \r  wait...\r");
+  EXPECT_EQ(first.size(), 132u);
+  EXPECT_EQ(repeat, first);
+  EXPECT_EQ(static_cast<std::uint8_t>(second[1]), 2);
+  EXPECT_EQ(after, std::string(1, EOT));
+  EXPECT_EQ(f.ui.shown, "  256 \r  128 \r  wait...\r");
 }
 
-TEST(XModemLoad, CtrlCStopsAfterTheBlockInFlightAndSendsCan) {
+// The EOT waits for its ACK: a NAK or silence sends it again.
+TEST(XModemLoad, EotIsRepeatedUntilAcknowledged) {
+  LoadFixture f("A");
+  std::string eots;
+  std::thread device([&] {
+    ScriptedDevice dev(f.wire.pty.master);
+    std::string command;
+    if (!DeviceStartsReceiving(dev, command)) return;
+    dev.Read(132, 3000);
+    dev.WriteByte(ACK);
+    eots += dev.Read(1, 3000);
+    dev.WriteByte(NAK);
+    eots += dev.Read(1, 3000);
+    eots += dev.Read(1, 4500);  // no answer: after three seconds it comes again
+    dev.WriteByte(ACK);
+    eots += dev.ReadUntilQuiet(300);
+  });
+  XModemLoad(f.ui);
+  device.join();
+  EXPECT_EQ(eots, std::string(3, EOT));
+  EXPECT_EQ(f.ui.shown, "  128 \r  wait...\r");
+}
+
+TEST(XModemLoad, CtrlCStopsAndSendsCanCan) {
   LoadFixture f(std::string(400, 'C'));
   std::string first, after;
   std::thread device([&] {
@@ -266,7 +309,7 @@ TEST(XModemLoad, CtrlCStopsAfterTheBlockInFlightAndSendsCan) {
   XModemLoad(f.ui);
   device.join();
   EXPECT_EQ(first.size(), 132u);
-  EXPECT_EQ(after, std::string(1, CAN));
+  EXPECT_EQ(after, std::string(2, CAN));
   EXPECT_EQ(f.ui.shown, "  512 \r  wait...\r");
 }
 
@@ -317,8 +360,9 @@ struct SaveFixture {
   bool SavedExists() const { return std::filesystem::exists(*ui.saveFile); }
 };
 
-// Everything the device receives after sending its last byte.
-std::string Answers(ScriptedDevice& dev) { return dev.ReadUntilQuiet(300); }
+// Everything the device receives after sending its last byte (an EOT is acknowledged
+// once the line has been quiet for a second).
+std::string Answers(ScriptedDevice& dev) { return dev.ReadUntilQuiet(1500); }
 
 // A well-behaved device: after the first NAK it sends the blocks numbered from 1,
 // reading one answer after each, then EOT.  Runs XModemSave against it and returns
@@ -410,7 +454,7 @@ TEST(XModemSave, TenBadBlocksInARowGiveUpAndSaveNothing) {
   });
   XModemSave(f.ui);
   device.join();
-  EXPECT_EQ(answers, std::string(1, ACK) + std::string(XModemMaxTries - 1, NAK) + CAN);
+  EXPECT_EQ(answers, std::string(1, ACK) + std::string(XModemMaxTries - 1, NAK) + CAN + CAN);
   EXPECT_EQ(f.ui.saveDialogs, 0);
   EXPECT_FALSE(f.SavedExists());
   EXPECT_EQ(f.ui.shown, "  128\r" + kBlank16 + "\r  save failed\r");
@@ -429,7 +473,7 @@ TEST(XModemSave, BlockOutOfSequenceGivesUp) {
   });
   XModemSave(f.ui);
   device.join();
-  EXPECT_EQ(answers, (std::string{ACK, CAN}));
+  EXPECT_EQ(answers, (std::string{ACK, CAN, CAN}));
   EXPECT_EQ(f.ui.saveDialogs, 0);
   EXPECT_NE(f.ui.shown.find("save failed"), std::string::npos);
 }
@@ -455,21 +499,28 @@ TEST(XModemSave, SilenceAfterABlockAsksAgainInsteadOfLosingTheTransfer) {
   EXPECT_EQ(f.Saved(), std::string("lost ack\r\n"));
 }
 
-TEST(XModemSave, StrayBytesBetweenBlocksAreIgnored) {
+// Bytes where a block should start (stray text, a repeated NAK) are let pass until
+// the line is quiet; then the block is asked for again.  Nothing of them is kept.
+TEST(XModemSave, StrayBytesBetweenBlocksAreLetPassAndTheBlockAskedForAgain) {
   SaveFixture f;
+  std::string answers;
   std::thread device([&] {
     ScriptedDevice dev(f.wire.pty.master);
     if (!dev.WaitFor(NAK, 3000)) return;
     dev.Write("XMODEM SEND\r\n");
     dev.Write(std::string(3, NAK));
+    answers += dev.Read(1, 3000);
     dev.Write(BlockOf(1, "10 A=1\r\n"));
-    dev.Read(1, 3000);
+    answers += dev.Read(1, 3000);
     dev.Write("junk");
     dev.WriteByte(EOT);
-    Answers(dev);
+    answers += dev.Read(1, 3000);
+    dev.WriteByte(EOT);
+    answers += Answers(dev);
   });
   XModemSave(f.ui);
   device.join();
+  EXPECT_EQ(answers, (std::string{NAK, ACK, NAK, ACK}));
   EXPECT_EQ(f.Saved(), "10 A=1\r\n");
 }
 
@@ -508,7 +559,7 @@ TEST(XModemSave, CtrlCDuringABlockAnswersCanAndSavesNothing) {
   });
   XModemSave(f.ui);
   device.join();
-  EXPECT_EQ(answers, (std::string{ACK, CAN}));
+  EXPECT_EQ(answers, (std::string{ACK, CAN, CAN}));
   EXPECT_EQ(f.ui.shown, "  128\r" + kBlank16 + "\r");
   EXPECT_EQ(f.ui.saveDialogs, 0);
 }
@@ -539,6 +590,154 @@ TEST(XModemSave, CancelledDialogAfterEotKeepsNothing) {
   EXPECT_EQ(answers, (std::string{ACK, ACK}));
   EXPECT_EQ(f.ui.saveDialogs, 1);
   EXPECT_TRUE(f.ui.messages.empty());
+}
+
+// ---------------------------------------------------------------- lost connection
+
+// The device goes away in the middle of a transfer (the far end of the pty closes; the
+// serial thread sees the hang-up and ends the connection).
+void Unplug(TerminalWire& wire) {
+  ::close(wire.pty.master);
+  wire.pty.master = -1;
+}
+
+// Nothing of the ended transfer may go out on the next connection.
+std::string WhatANewConnectionReceives() {
+  testing::PtyPair next;
+  OpenPort(::ttyname(next.slave), 115200, 8, 0, 1);
+  EXPECT_EQ(Connected.load(), 2);
+  const std::string got = ScriptedDevice(next.master).ReadUntilQuiet(500);
+  ClosePort();
+  return got;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+TEST(XModemLostConnection, SaveEndsAtOnceWithItsFailureLine) {
+  TempDir dir;
+  TerminalWire wire(testing::WireThread::SerialThread);
+  ASSERT_TRUE(wire.Online());
+  RecordingUi ui;
+  ui.saveFile = dir.Path("saved.bas");
+  std::thread device([&] {
+    ScriptedDevice dev(wire.pty.master);
+    if (!dev.WaitFor(NAK, 3000)) return;
+    dev.Write(BlockOf(1, "first"));
+    dev.Read(1, 3000);
+    Unplug(wire);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  XModemSave(ui);
+  const double took = SecondsSince(t0);
+  device.join();
+  EXPECT_LT(took, 10.0);  // not ten tries of three seconds
+  EXPECT_EQ(ui.shown, "  128\r" + kBlank16 + "\r  save failed\r");
+  EXPECT_EQ(ui.saveDialogs, 0);
+  EXPECT_FALSE(std::filesystem::exists(*ui.saveFile));
+  EXPECT_EQ(WhatANewConnectionReceives(), "");
+}
+
+TEST(XModemLostConnection, LoadEndsAtOnceWithItsFailureLine) {
+  TempDir dir;
+  TerminalWire wire(testing::WireThread::SerialThread);
+  ASSERT_TRUE(wire.Online());
+  RecordingUi ui;
+  WriteFileBytes(dir.Path("prog.bas"), std::string(500, 'L'));
+  ui.loadFile = dir.Path("prog.bas");
+  std::thread device([&] {
+    ScriptedDevice dev(wire.pty.master);
+    std::string command;
+    if (!DeviceStartsReceiving(dev, command)) return;
+    dev.Read(132, 3000);
+    dev.WriteByte(ACK);
+    dev.Read(132, 3000);
+    Unplug(wire);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  XModemLoad(ui);
+  const double took = SecondsSince(t0);
+  device.join();
+  EXPECT_LT(took, 10.0);
+  EXPECT_EQ(ui.shown, "  512 \r  384 \r  wait...\r  load failed\r");
+  EXPECT_EQ(WhatANewConnectionReceives(), "");
+}
+
+// ---------------------------------------------------------------- the program's end
+
+// Asked to end between the announcement and the start: neither transfer runs, and the
+// device is told with CAN CAN.
+TEST(XModemStopRequest, BeforeTheStartCancelsWithoutADialog) {
+  for (const bool load : {true, false}) {
+    TerminalWire wire;
+    RecordingUi ui;
+    ui.loadFile = "/dev/null";
+    AppStopRequested = true;
+    bool start = true, loadActive = load, saveActive = !load;
+    std::string got;
+    std::thread device([&] { got = ScriptedDevice(wire.pty.master).ReadUntilQuiet(1000); });
+    RunXModemTransfer(start, loadActive, saveActive, ui);
+    device.join();
+    EXPECT_EQ(got, std::string(2, CAN)) << load;
+    EXPECT_FALSE(loadActive || saveActive || start);
+    EXPECT_EQ(ui.loadDialogs + ui.saveDialogs, 0);
+  }
+}
+
+TEST(XModemStopRequest, DuringTheWaitForTheAckOfTheCan) {
+  LoadFixture f("A");
+  std::string got;
+  std::thread device([&] {
+    ScriptedDevice dev(f.wire.pty.master);
+    if (!dev.WaitFor(CAN, 3000)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    AppStopRequested = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    dev.WriteByte(ACK);  // too late: the transfer is over
+    got = dev.ReadUntilQuiet(500);
+  });
+  XModemLoad(f.ui);
+  device.join();
+  EXPECT_EQ(got, std::string(2, CAN));
+  EXPECT_EQ(f.ui.loadDialogs, 0);
+}
+
+TEST(XModemStopRequest, DuringALoadSendsCanCan) {
+  LoadFixture f(std::string(400, 'S'));
+  std::string got;
+  std::thread device([&] {
+    ScriptedDevice dev(f.wire.pty.master);
+    std::string command;
+    if (!DeviceStartsReceiving(dev, command)) return;
+    dev.Read(132, 3000);
+    AppStopRequested = true;
+    dev.WriteByte(ACK);
+    got = dev.ReadUntilQuiet(500);
+  });
+  XModemLoad(f.ui);
+  device.join();
+  EXPECT_EQ(got, std::string(2, CAN));
+}
+
+TEST(XModemStopRequest, DuringASaveShowsNoDialogAndWritesNothing) {
+  SaveFixture f;
+  std::string answers;
+  std::thread device([&] {
+    ScriptedDevice dev(f.wire.pty.master);
+    if (!dev.WaitFor(NAK, 3000)) return;
+    dev.Write(BlockOf(1, "first"));
+    answers += dev.Read(1, 3000);
+    AppStopRequested = true;
+    dev.Write(BlockOf(2, "second"));
+    dev.WriteByte(EOT);
+    answers += dev.ReadUntilQuiet(1500);
+  });
+  XModemSave(f.ui);
+  device.join();
+  EXPECT_EQ(answers, (std::string{ACK, CAN, CAN}));
+  EXPECT_EQ(f.ui.saveDialogs, 0);
+  EXPECT_FALSE(f.SavedExists());
 }
 
 // ---------------------------------------------------------------- start

@@ -50,7 +50,8 @@ inline void TestEventPump() { std::this_thread::sleep_for(std::chrono::microseco
 // The terminal's end of a serial line: rings emptied, pump installed, bytes moving
 // between the rings and the slave of a pty.  The device works on `pty.master`.
 // Either the program's own serial thread with the port opened by OpenPort (its 20 ms
-// turns make long transfers slow), or a quick stand-in thread.
+// turns make long transfers slow), or a quick stand-in thread (which marks the port
+// open, as OpenPort would, since a transfer ends when the connection is lost).
 enum class WireThread { StandIn, SerialThread };
 
 struct TerminalWire {
@@ -63,6 +64,7 @@ struct TerminalWire {
       OpenPort(::ttyname(pty.slave), 115200, 8, 0, 1);
     } else {
       pump = std::make_unique<RingPump>(pty.slave);
+      Connected.store(2);
     }
   }
   ~TerminalWire() {
@@ -71,6 +73,8 @@ struct TerminalWire {
       StopSerialThread();
     }
     pump.reset();
+    Connected.store(0);
+    AppStopRequested.store(false);
     SetEventPump(nullptr);
   }
   bool Online() const { return how_ == WireThread::StandIn || Connected.load() == 2; }

@@ -23,6 +23,8 @@ std::string_view usageText() {
          "Simulates a small board running BASIC on a pseudo-terminal, for trying\n"
          "Quillet without hardware.  Prints the device path and runs until SIGINT\n"
          "or SIGTERM; the terminal may close and reopen the device meanwhile.\n"
+         "SIGUSR1 unplugs the board (the device and the link vanish) and the next\n"
+         "SIGUSR1 plugs it in again, freshly reset, as a new pseudo-terminal.\n"
          "\n"
          "  --link PATH   also make PATH a symbolic link to the device\n"
          "  --slow        act like a slow interpreter: a small input buffer that\n"

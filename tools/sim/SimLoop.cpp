@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,7 +56,7 @@ void writeProgram(const Basic& board, const std::string& path) {
 
 }  // namespace
 
-void runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::string& programFile) {
+bool runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::string& programFile) {
   std::string pending;
   Basic board(options, [&pending](std::string_view s) {
     if (pending.size() + s.size() <= kMaxPending) pending.append(s);
@@ -87,11 +89,13 @@ void runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::stri
                                {stopFd, POLLIN, 0}}};
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
       writeProgram(board, programFile);
-      return;
+      return false;
     }
     if (fds[2].revents) {
+      signalfd_siginfo info{};
+      if (::read(stopFd, &info, sizeof info) == sizeof info && info.ssi_signo == SIGUSR1) return true;
       writeProgram(board, programFile);
-      return;
+      return false;
     }
     now = nowMs();
     // A close is taken before the reads: what comes after it is for the next user of

@@ -7,8 +7,9 @@
 
 namespace quillet {
 
-// stopFd becomes readable when the simulator should end (a signalfd).
-// Runs until stopFd is readable; then writes the program to programFile if one is named.
-void runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::string& programFile = {});
+// signalFd (a signalfd) becomes readable when the simulator should end, or, with
+// SIGUSR1, when the board is to be unplugged.  Runs until then; on an end it writes the
+// program to programFile if one is named.  True when the board was unplugged.
+bool runBoard(Pty& pty, const BoardOptions& options, int signalFd, const std::string& programFile = {});
 
 }  // namespace quillet

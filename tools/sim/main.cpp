@@ -1,5 +1,6 @@
 // quillet-sim: a BASIC board on a pseudo-terminal, for trying Quillet without hardware.
 #include <signal.h>
+#include <unistd.h>
 #include <sys/signalfd.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGINT);
   sigaddset(&stop, SIGTERM);
   sigaddset(&stop, SIGHUP);
+  sigaddset(&stop, SIGUSR1);  // unplug the board, and plug it in again
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   const int stopFd = signalfd(-1, &stop, SFD_CLOEXEC);
   signal(SIGPIPE, SIG_IGN);
@@ -38,13 +40,22 @@ int main(int argc, char** argv) {
   }
 
   try {
-    Pty pty;
-    std::optional<DeviceLink> link;
-    if (!o.link.empty()) link.emplace(o.link, pty.slavePath());
-    std::printf("quillet-sim: device at %s\n", pty.slavePath().c_str());
-    if (link) std::printf("quillet-sim: link %s -> %s\n", o.link.c_str(), pty.slavePath().c_str());
-    std::fflush(stdout);
-    runBoard(pty, o.board, stopFd, o.programFile);
+    for (;;) {
+      {
+        Pty pty;
+        std::optional<DeviceLink> link;
+        if (!o.link.empty()) link.emplace(o.link, pty.slavePath());
+        std::printf("quillet-sim: device at %s\n", pty.slavePath().c_str());
+        if (link) std::printf("quillet-sim: link %s -> %s\n", o.link.c_str(), pty.slavePath().c_str());
+        std::fflush(stdout);
+        if (!runBoard(pty, o.board, stopFd, o.programFile)) break;
+      }
+      // Unplugged: the device and its link are gone until the next SIGUSR1.
+      std::printf("quillet-sim: unplugged\n");
+      std::fflush(stdout);
+      signalfd_siginfo info{};
+      if (::read(stopFd, &info, sizeof info) != sizeof info || info.ssi_signo != SIGUSR1) break;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillet-sim: %s\n", e.what());
     return 1;

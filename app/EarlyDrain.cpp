@@ -1,0 +1,66 @@
+// Received bytes shown as soon as they arrive: the serial thread signals the window
+// after each read, and the window drains and repaints at once instead of at the next
+// tick.  While a stream keeps the drain busy the tick's cadence is kept, so a fast
+// stream is not repainted more often than before; a lone echo shows within a few ms.
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+
+#include "Paste.h"
+#include "Rings.h"
+#include "RawCapture.h"
+#include "TForm1.h"
+#include "Wakeup.h"
+
+namespace quillet {
+
+namespace {
+constexpr int InteractiveGapMs = 2;     // between early drains of a trickle
+constexpr std::size_t TrickleBytes = 512;  // a drain this small means "interactive"
+constexpr int EarlyDrainBudgetMs = 8;   // of the tick's 30 ms
+constexpr int DrainLimitMs = 30;        // the drain's own limit after its start stamp
+}  // namespace
+
+void TForm1::WatchReceivedBytes() {
+  auto* notifier = new QSocketNotifier(WindowWakeFd(), QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] { ReceivedBytesArrived(); });
+  EarlyDrainTimer = new QTimer(this);
+  EarlyDrainTimer->setSingleShot(true);
+  EarlyDrainTimer->setTimerType(Qt::PreciseTimer);
+  connect(EarlyDrainTimer, &QTimer::timeout, this, [this] { ReceivedBytesArrived(); });
+}
+
+void TForm1::ReceivedBytesArrived() {
+  TakeWindowWakeups();
+  if (!Timer1->isActive() || RxRing.Empty()) return;  // before the first activation
+  // A stream keeps the tick's cadence: drawing it more often would cost more than
+  // anybody could see.
+  if (LastDrainBytes > TrickleBytes) return;
+  const int gap = InteractiveGapMs;
+  const Stamp since = ElapsedMs(LastDrainTime);
+  if (since < gap) {
+    if (!EarlyDrainTimer->isActive()) EarlyDrainTimer->start(static_cast<int>(gap - since));
+    return;
+  }
+  DrainAndShow(NowMs() - (DrainLimitMs - EarlyDrainBudgetMs));
+}
+
+void TForm1::DrainAndShow(Stamp drainStart) {
+  const std::size_t before = RxRing.Backlog();
+  PlotRows.ReceiveTime = NowMs();
+  Term.Drain(drainStart);
+  // The echo that just came in may make room for more of a paste.
+  if (!Term.XModemStartRequest) PasteAfterDrain();
+  RawCapture.Flush();
+  const std::size_t after = RxRing.Backlog();
+  LastDrainBytes = before > after ? before - after : 0;
+  LastDrainTime = NowMs();
+  RepaintLayers();
+  // The cursor block; a pending wrap shows on column 80.
+  const TextLayer& text = Term.Text;
+  const int row = std::clamp(text.CursorRow, 1, 24), col = std::clamp(text.CursorCol, 1, 80);
+  const QPoint at((col - 1) * CellWidth, (row - 1) * CellHeight);
+  if (VTcursor->pos() != at) VTcursor->move(at);
+}
+
+}  // namespace quillet
