@@ -28,7 +28,7 @@ void PlotData::SetCapacity(int points) {
 }
 
 PlotData::PlotData()
-    : slotText_(kSlots * kLineLimit), slotLength_(kSlots), slotTime_(kSlots) {
+    : slotText_(kSlots * kLineLimit), slotLength_(kSlots), slotTime_(kSlots), line_(slotText_.data()) {
   SetCapacity(kDefaultPoints);
 }
 
@@ -38,6 +38,7 @@ void PlotData::EndLine() {
   slotTime_[slot] = ReceiveTime;
   pendingLength_ = 0;
   ++head_;
+  line_ = slotText_.data() + (head_ % kSlots) * kLineLimit;
   if (head_ - tail_ == kSlots) {  // the next line needs the oldest unread slot
     ++tail_;
     ++lost_;

@@ -49,21 +49,21 @@ class PlotData : public ShownTextTap {
     if (ch == 10 || ch == 13) {
       if (pendingLength_ > 0) EndLine();
     } else if (pendingLength_ < kLineLimit) {
-      slotText_[(head_ % kSlots) * kLineLimit + pendingLength_++] = static_cast<char>(ch);
+      line_[pendingLength_++] = static_cast<char>(ch);
     }
   }
   // What the text layer shows: a control byte alone, printable bytes in runs.
   void Shown(std::span<const std::uint8_t> bytes) override {
-    if (bytes.size() == 1 && bytes[0] < 0x20) {
-      if (bytes[0] == 9 || bytes[0] == 10 || bytes[0] == 13) Feed(bytes[0]);
-    } else {
+    if (bytes.size() != 1 || bytes[0] >= 0x20) {
       FeedRun(bytes);
+    } else if (bytes[0] == 9 || bytes[0] == 10 || bytes[0] == 13) {
+      Feed(bytes[0]);
     }
   }
   // A run of shown bytes of 32 and above, without a line end.
   void FeedRun(std::span<const std::uint8_t> run) {
     const std::size_t n = std::min(run.size(), kLineLimit - pendingLength_);
-    char* to = slotText_.data() + (head_ % kSlots) * kLineLimit + pendingLength_;
+    char* to = line_ + pendingLength_;
     // Runs are mostly a word or two between colour changes: a plain loop beats a call.
     for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<char>(run[i]);
     pendingLength_ += n;
@@ -106,6 +106,7 @@ class PlotData : public ShownTextTap {
   std::vector<Stamp> slotTime_;
   std::uint64_t head_ = 0, tail_ = 0;
   std::size_t pendingLength_ = 0;  // of the line being fed, in slot head_
+  char* line_ = nullptr;           // slot head_'s text
   std::uint64_t lost_ = 0;         // lines that waited too long (counted, not read)
 };
 
