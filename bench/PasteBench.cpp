@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Clock.h"
+#include "NumberedLines.h"
 #include "Paste.h"
 #include "Port.h"
 #include "SerialState.h"
@@ -37,25 +37,6 @@ class NoReplies : public DeviceReplies {
  public:
   void Reply(std::string_view) override {}
 };
-
-// 300 numbered lines of 20 to 200 characters, the same every run.
-std::string Listing(int lines) {
-  std::mt19937 random(14);
-  std::string text;
-  for (int n = 1; n <= lines; ++n) {
-    std::string line = std::to_string(n * 10) + " REM ";
-    const std::size_t length = std::uniform_int_distribution<std::size_t>(20, 200)(random);
-    while (line.size() < length) line.push_back(static_cast<char>('A' + (line.size() * 7 + n) % 26));
-    text += line + "\n";
-  }
-  return text;
-}
-
-std::string Crlf(const std::string& text) {
-  std::string out;
-  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
 
 struct Outcome {
   bool finished = false;
@@ -141,7 +122,7 @@ void SimBoard(const char* name, const std::vector<std::string>& options, const s
   ClosePort();
   StopSim(sim);
   const std::string got = ReadFile(stored);
-  const std::string expected = Crlf(text);
+  const std::string expected = test::WithLineEnds(text, "\r\n");
   const bool exact = got.compare(0, expected.size(), expected) == 0;
   const std::size_t d = got.rfind("dropped ");
   const std::string dropped = d == std::string::npos ? "?" : got.substr(d + 8, got.find('\n', d) - d - 8);
@@ -176,8 +157,7 @@ void SilentBoard(const std::string& text) {
   reader.join();
   close(slave);
   close(master);
-  std::string expected;
-  for (const char c : text) expected += c == '\n' ? '\r' : c;
+  const std::string expected = test::WithLineEnds(text, "\r");
   std::printf("%-28s %s, %zu bytes in %.2f s (%.0f B/s), %s\n", "board that never echoes",
               o.finished ? "finished" : "DID NOT FINISH", o.bytes, o.seconds, o.bytes / std::max(o.seconds, 0.001),
               got == expected ? "arrived exact" : "ARRIVED DAMAGED");
@@ -190,7 +170,7 @@ int main(int argc, char** argv) {
   using namespace quillet::bench;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  const std::string text = Listing(300);
+  const std::string text = quillet::test::NumberedLines(300, 14);
   quillet::StartSerialThread();
   // One board by name, or all of them.
   const std::string only = argc > 1 ? argv[1] : "";

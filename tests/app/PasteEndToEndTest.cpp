@@ -7,11 +7,11 @@
 #include <QTest>
 #include <atomic>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
 #include "AppFixture.h"
+#include "NumberedLines.h"
 #include "FileDialogs.h"
 #include "Processes.h"
 
@@ -36,18 +36,7 @@ class PasteEndToEnd : public AppFixture {
   }
 };
 
-// Numbered lines of 20 to 200 characters, the same every run.
-std::string LongLines(int count) {
-  std::mt19937 random(7);
-  std::string text;
-  for (int n = 1; n <= count; ++n) {
-    std::string line = std::to_string(n * 10) + " REM ";
-    const std::size_t length = std::uniform_int_distribution<std::size_t>(20, 200)(random);
-    while (line.size() < length) line.push_back(static_cast<char>('A' + (line.size() * 5 + n) % 26));
-    text += line + "\n";
-  }
-  return text;
-}
+std::string LongLines(int count) { return test::NumberedLines(count, 7); }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,11 +45,7 @@ std::string ReadAll(const std::string& path) {
   return got.str();
 }
 
-std::string WithLineEnds(const std::string& text, const std::string& end) {
-  std::string out;
-  for (const char c : text) out += c == '\n' ? end : std::string(1, c);
-  return out;
-}
+using test::WithLineEnds;
 
 TEST_F(PasteEndToEnd, ListingReachesASlowBoardComplete) {
   const std::string link = home_ / "board", stored = home_ / "program.txt", file = home_ / "listing.bas";
