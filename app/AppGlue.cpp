@@ -179,6 +179,7 @@ void InstallGlue(TForm1& form) {
   form.LogSink = std::make_unique<AppLogSink>();
   form.Term.SetResetHooks(form.ResetHooksImpl.get());
   form.Term.Text.SetLogSink(form.LogSink.get());
+  form.Term.SetReceiveTap(&PasteEchoTap());
   form.Term.Text.SetMessageHook([&form](std::string_view text) { form.ShowMessage(FrameMessage({text}), false); });
   form.KeyContext = std::make_unique<AppKeyboard>(form);
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);

@@ -84,6 +84,8 @@ void AppKeyboard::MoveHistory(HistoryMove move) {
 
 void AppKeyboard::OpenPopupMenuAtPointer() { form_.OpenPopupMenu(QCursor::pos()); }
 void AppKeyboard::PasteFromClipboard() { form_.MenuItem4A1and2Click(false); }
+void AppKeyboard::TogglePlot() { form_.TogglePlotWindow(); }
+void AppKeyboard::SaveScreenPicture() { form_.SaveScreenAsPng(); }
 void AppKeyboard::ResetTerminal() { form_.Term.TerminalReset(false); }
 
 void AppKeyboard::ToggleCursorVisible() {

@@ -35,6 +35,8 @@ class AppKeyboard : public KeyboardContext {
   void MoveHistory(HistoryMove move) override;
   void OpenPopupMenuAtPointer() override;
   void PasteFromClipboard() override;
+  void TogglePlot() override;
+  void SaveScreenPicture() override;
   void ResetTerminal() override;
   void ToggleCursorVisible() override;
   void EndPaste() override;

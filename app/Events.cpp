@@ -170,6 +170,8 @@ void InstallMenu(TForm1& form) {
   on(m.MenuItem2A, [f] { f->MenuItem2AClick(); });
   on(m.MenuItem2B, [f] { f->MenuItem2BClick(); });
   on(m.MenuItem3, [f] { f->MenuItem3Click(); });
+  on(m.MenuItemPlot, [f] { f->TogglePlotWindow(); });
+  on(m.MenuItemPicture, [f] { f->SaveScreenAsPng(); });
   on(m.MenuItem4A1, [f] { f->MenuItem4A1and2Click(false); });
   on(m.MenuItem4A2, [f] { f->MenuItem4A1and2Click(true); });
   on(m.MenuItem4B, [f] { f->MenuItem4BClick(); });

@@ -9,6 +9,7 @@
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "Paste.h"
+#include "PlotWindow.h"
 #include "RawCapture.h"
 #include "Port.h"
 #include "RawSend.h"
@@ -100,7 +101,10 @@ void TForm1::Timer1Timer() {
     ShownPortTitle = portTitle;
   }
   // 8
-  SetCaption(Label1, CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol, Keys->LastKeyCode));
+  if (!StatusNote.empty() && TickStart > StatusNoteUntil) StatusNote.clear();
+  SetCaption(Label1, !StatusNote.empty() ? StatusNote
+                                         : CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol,
+                                                            Keys->LastKeyCode));
   // 9-10: ages of the last received and sent bytes.
   SetCaption(Label2, AgeText(SerialStalled ? ElapsedMs(SerialCycleTime.load()) : ElapsedMs(LastRxTime.load())));
   SetLabelBackground(Label2, SerialStalled ? (SerialInRead.load() ? Yellow : Green) : QColor());
@@ -181,8 +185,12 @@ void TForm1::Timer1Timer() {
   }
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
   // 19-20: the drain (escape -> graphics -> text), at most 30 ms after TickStart, and
-  // the cursor block.
+  // the cursor block.  The shown text goes to the live plot only while its window
+  // shows; the plot reads its lines and repaints at most once a tick.
+  const bool plotShown = Plot != nullptr && Plot->isVisible();
+  Term.Text.SetShownTap(plotShown ? &PlotRows : nullptr);
   DrainAndShow(TickStart);
+  if (plotShown) Plot->Refresh();
 }
 
 }  // namespace quillet

@@ -17,6 +17,7 @@
 #include "AppGlue.h"
 #include "AppKeyboard.h"
 #include "Keyboard.h"
+#include "PlotWindow.h"
 #include "PopupMenu.h"
 #include "RunStats.h"
 #include "Clock.h"
@@ -370,6 +371,7 @@ void TForm1::FormDestroy() {
   // No transfer, paste step or notice box may start while the window goes away.
   Timer3->stop();
   Timer4->stop();
+  if (Plot != nullptr) Plot->close();  // the program ends with its main window
   Timer5->stop();
   StopReconnectWait();
   WriteRunStats(Term.Text);

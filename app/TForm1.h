@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Clock.h"
+#include "PlotData.h"
 #include "Reconnect.h"
 #include "ScreenWidgets.h"
 #include "SelectCopyView.h"
@@ -22,6 +24,7 @@ class AppLogSink;
 class AppKeyboard;
 class KeyboardHandler;
 class PopupMenu1;
+class PlotWindow;
 
 class TForm1 : public QWidget {
  public:
@@ -102,6 +105,7 @@ class TForm1 : public QWidget {
   void HandleLinkEvent(LinkEvent event);
   void ShowLinkWait();  // the main tick's status field of the wait
   std::string StartPort;
+  std::string ShownWaitPort;  // the port Label10 was last worked out for
 
   void ApplicationPropertiesActivate();
   void ApplicationPropertiesDeactivate();
@@ -137,6 +141,15 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  // The live plot window (Alt+G, "plot") and the screen as a PNG (Alt+S).
+  void TogglePlotWindow();
+  void SaveScreenAsPng();
+  // A short local line shown in place of the cursor status for a few seconds.
+  void ShowStatusNote(const std::string& note);
+  PlotData PlotRows;
+  std::unique_ptr<PlotWindow> Plot;
+  std::string StatusNote;
+  Stamp StatusNoteUntil = 0;
   bool GraphicsShown();  // the graphics layer shows: not while paged back or in the hex view
   // The drain and the repaint of the main tick, also run early when bytes arrive.
   void DrainAndShow(Stamp drainStart);

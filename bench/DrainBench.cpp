@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "PlotData.h"
 #include "Rings.h"
 #include "Streams.h"
 #include "Terminal.h"
@@ -67,6 +68,45 @@ void RunStream(benchmark::State& state, const std::string& stream, bool paint = 
   }
   Report(state, stream.size());
 }
+// The plot window open (its tap copies every shown line) or closed: its lines are
+// read once per chunk as the main tick does, untimed (that is the plot window's work,
+// not the receive path's); the closed run stops the clock as often, to compare fairly.
+void RunPlotStream(benchmark::State& state, const std::string& stream, bool open) {
+  NoReplies replies;
+  Terminal term(&replies);
+  SetScreenFont(term, 1);
+  PlotData plot;
+  if (open) term.Text.SetShownTap(&plot);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+      term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
+      benchmark::DoNotOptimize(term.Text.Picture().constBits());
+      benchmark::DoNotOptimize(term.Graphics.TakeChanged());
+      state.PauseTiming();
+      plot.ReadPending();
+      state.ResumeTiming();
+    }
+  }
+  Report(state, stream.size());
+}
+void BM_ListingPlotClosed(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunPlotStream(state, stream, false);
+}
+void BM_ListingPlotOpen(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunPlotStream(state, stream, true);
+}
+void BM_EditorPlotClosed(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunPlotStream(state, stream, false);
+}
+void BM_EditorPlotOpen(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunPlotStream(state, stream, true);
+}
+
 
 void BM_Listing(benchmark::State& state) {
   static const std::string stream = ListingStream(8u << 20);
@@ -134,6 +174,10 @@ QUILLET_DRAIN_BENCHMARK(BM_ListingNoPicture);
 QUILLET_DRAIN_BENCHMARK(BM_Editor);
 QUILLET_DRAIN_BENCHMARK(BM_ListingNoHistory);
 QUILLET_DRAIN_BENCHMARK(BM_EditorNoHistory);
+QUILLET_DRAIN_BENCHMARK(BM_ListingPlotClosed);
+QUILLET_DRAIN_BENCHMARK(BM_ListingPlotOpen);
+QUILLET_DRAIN_BENCHMARK(BM_EditorPlotClosed);
+QUILLET_DRAIN_BENCHMARK(BM_EditorPlotOpen);
 QUILLET_DRAIN_BENCHMARK(BM_Graphics);
 QUILLET_DRAIN_BENCHMARK(BM_ListingThroughRxRing);
 QUILLET_DRAIN_BENCHMARK(BM_ListingScale2);

@@ -53,6 +53,8 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
   MenuItem2C2 = AddItem(MenuItem2C, "MenuItem2C2", "raw capture");
   MenuItem2C2->setCheckable(true);
   MenuItem3 = AddItem(this, "MenuItem3", "select/copy text");
+  MenuItemPlot = AddItem(this, "MenuItemPlot", "plot");
+  MenuItemPicture = AddItem(this, "MenuItemPicture", "save screen as PNG");
   MenuItem4A = AddSubmenu("MenuItem4A", "paste");
   MenuItem4A1 = AddItem(MenuItem4A, "MenuItem4A1", "from clipboard");
   MenuItem4A2 = AddItem(MenuItem4A, "MenuItem4A2", "from text file");

@@ -35,6 +35,7 @@ class PopupMenu1 : public QMenu {
   QMenu* MenuItem2C;  // "log": its options
   QAction *MenuItem2C1, *MenuItem2C2;  // "timestamps", "raw capture"
   QAction* MenuItem3;
+  QAction *MenuItemPlot, *MenuItemPicture;  // the live plot (Alt+G), the screen as a PNG (Alt+S)
   QMenu* MenuItem4A;
   QAction *MenuItem4A1, *MenuItem4A2, *MenuItem4B;
   // "transfer": XModem started by hand (text or binary each way) and the raw send.

@@ -55,6 +55,8 @@ class KeyboardContext {
   virtual void ToggleHexView() = 0;                       // Alt+H
   virtual void OpenPopupMenuAtPointer() = 0;
   virtual void PasteFromClipboard() = 0;
+  virtual void TogglePlot() = 0;                          // the live plot window, open or closed
+  virtual void SaveScreenPicture() = 0;                   // the terminal area as a PNG
   virtual void ResetTerminal() = 0;                       // TerminalReset, screenOnly off
   virtual void ToggleCursorVisible() = 0;
   virtual void EndPaste() = 0;

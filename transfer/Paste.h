@@ -1,10 +1,11 @@
-// Paste: prepared text sent at a pace that follows the device's own output.
+// Paste: prepared text sent at a pace that follows the device's own output and echo.
 // User-interface thread only (menu handlers, Alt+P/Alt+Z and Timer3).
 #pragma once
 #include <string>
 #include <string_view>
 
 #include "Clock.h"
+#include "ReceiveTap.h"
 
 namespace quillet {
 
@@ -30,5 +31,11 @@ void CancelPaste();
 // One Timer3 tick without a pending XModem start.  Takes Timer3's interval and
 // returns the interval it should have from now on.
 int PasteStep(int timerInterval);
+
+// Pacing that follows the echo: the drain shows the paste what came back through this
+// tap, then calls PasteAfterDrain, which sends as much more as the device has room
+// for without waiting for Timer3.
+ReceiveTap& PasteEchoTap();
+void PasteAfterDrain();
 
 }  // namespace quillet

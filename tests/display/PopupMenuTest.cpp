@@ -60,8 +60,8 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
   for (QAction* a : menu.actions())
     order += (a->isSeparator() ? std::string("|") : a->objectName().toStdString()) + " ";
   EXPECT_EQ(order,
-            "MenuItem1A MenuItem1B MenuItem1C MenuItem2A MenuItem2B MenuItem2C MenuItem3 MenuItem4A MenuItem4B "
-            "MenuItem4C MenuItem4D MenuItem13 | "
+            "MenuItem1A MenuItem1B MenuItem1C MenuItem2A MenuItem2B MenuItem2C MenuItem3 MenuItemPlot MenuItemPicture "
+            "MenuItem4A MenuItem4B MenuItem4C MenuItem4D MenuItem13 | "
             "MenuItem5 MenuItem6 MenuItem7 MenuItem8 | MenuItem9 MenuItem10 MenuItem11 | "
             "MenuItem12 ");
   EXPECT_FALSE(menu.MenuItem12->text().isEmpty());

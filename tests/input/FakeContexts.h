@@ -77,6 +77,8 @@ struct FakeKeyboard : KeyboardContext {
   void MoveHistory(HistoryMove m) override { history.push_back(m); }
   void OpenPopupMenuAtPointer() override { Did("OpenPopupMenuAtPointer"); }
   void PasteFromClipboard() override { Did("PasteFromClipboard"); }
+  void TogglePlot() override { Did("TogglePlot"); }
+  void SaveScreenPicture() override { Did("SaveScreenPicture"); }
   void ResetTerminal() override { Did("ResetTerminal"); }
   void ToggleCursorVisible() override { Did("ToggleCursorVisible"); }
   void EndPaste() override {
