@@ -105,6 +105,7 @@ class TForm1 : public QWidget {
   void HandleLinkEvent(LinkEvent event);
   void ShowLinkWait();  // the main tick's status field of the wait
   std::string StartPort;
+  std::string ShownWaitPort;  // the port Label10 was last worked out for
 
   void ApplicationPropertiesActivate();
   void ApplicationPropertiesDeactivate();
