@@ -35,7 +35,7 @@ void GlyphCache::Reset(const QFont& font, int cellWidth, int cellHeight) {
   pixels_.clear();
   pixels_.shrink_to_fit();
   // Reserved once, so that adding glyphs never moves the ones handed out.
-  pixels_.reserve(maxGlyphs_ * static_cast<std::size_t>(cellWidth_) * cellHeight_);
+  pixels_.reserve(maxGlyphs_ * static_cast<std::size_t>(cellWidth_) * cellHeight_ + 2 * kSlack);
   Clear();
 }
 
@@ -63,8 +63,9 @@ const std::uint32_t* GlyphCache::Lookup(CellPaint key, std::size_t slot) {
   }
   const std::size_t cellPixels = static_cast<std::size_t>(cellWidth_) * cellHeight_;
   // Within the reserved capacity, so earlier glyphs do not move.
-  if (pixels_.size() < (count_ + 1) * cellPixels) pixels_.resize((count_ + 1) * cellPixels);
-  std::uint32_t* out = pixels_.data() + count_ * cellPixels;
+  const std::size_t used = kSlack + (count_ + 1) * cellPixels + kSlack;
+  if (pixels_.size() < used) pixels_.resize(used);
+  std::uint32_t* out = pixels_.data() + kSlack + count_ * cellPixels;
   ++count_;
   keys_[slot] = key;
   glyph_[slot] = out;

@@ -23,6 +23,9 @@ class GlyphCache {
   }
   // Makes sure the next n Glyph() calls keep every pointer they return valid.
   void MakeRoom(std::size_t n);
+  // Pixels that may be read (and are never shown) before and after each glyph:
+  // painting reads a few beyond a cell's line when it joins two cells' pixels.
+  static constexpr std::size_t kSlack = 16;
 
  private:
   static constexpr std::size_t kSlots = 8192;  // power of two, at most half used

@@ -1,7 +1,10 @@
 #include "HistoryView.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#include "CellPainter.h"
 
 namespace quillet {
 
@@ -75,20 +78,23 @@ void HistoryView::PaintRow(int row, const CellCode* codes) {
   auto& shown = shown_[static_cast<std::size_t>(row)];
   const int cw = picture_.width() / Columns, ch = picture_.height() / Rows;
   if (cw <= 0 || ch <= 0) return;
-  GlyphCache& glyphs = text_.Glyphs();
-  glyphs.MakeRoom(Columns);
+  GlyphCache& cache = text_.Glyphs();
+  cache.MakeRoom(Columns);
   const auto stride = static_cast<std::size_t>(picture_.bytesPerLine()) / 4;
   auto* bits = reinterpret_cast<std::uint32_t*>(picture_.bits()) + stride * static_cast<std::size_t>(row * ch);
   bool changed = false;
+  std::array<const std::uint32_t*, Columns> glyphs;
   for (std::size_t c = 0; c < Columns; ++c) {
     const CellPaint want = PaintOfCode(codes[c]);
-    if (shown[c] == want) continue;
+    if (shown[c] == want) {
+      glyphs[c] = nullptr;
+      continue;
+    }
     shown[c] = want;
     changed = true;
-    const std::uint32_t* src = glyphs.Glyph(want);
-    std::uint32_t* d = bits + c * static_cast<std::size_t>(cw);
-    for (int y = 0; y < ch; ++y, d += stride, src += cw) std::memcpy(d, src, static_cast<std::size_t>(cw) * 4);
+    glyphs[c] = cache.Glyph(want);
   }
+  PaintCells(bits, stride, cw, ch, glyphs.data(), Columns);
   if (changed) dirty_.set(static_cast<std::size_t>(row));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CellPainter.h"
 #include "TextLayer.h"
 
 namespace quillet {
@@ -126,23 +127,6 @@ void TextLayer::MoveStrips() {
   }
 }
 
-namespace {
-
-// Cell by cell over the strip's changed cells, each glyph read in one sweep.  W is the cell
-// width when it is one of the common ones, so that each copy is a fixed-size move.
-template <int W>
-void PaintLines(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight, const int* xs,
-                const std::uint32_t* const* glyphs, int n) {
-  const std::size_t cw = W > 0 ? W : static_cast<std::size_t>(cellWidth);
-  for (int j = 0; j < n; ++j) {
-    std::uint32_t* d = line + xs[j];
-    const std::uint32_t* src = glyphs[j];
-    for (int y = 0; y < cellHeight; ++y, d += stride, src += cw) std::memcpy(d, src, cw * sizeof(std::uint32_t));
-  }
-}
-
-}  // namespace
-
 void TextLayer::PaintStrip(int strip, std::uint32_t* bits, std::size_t stride) {
   RowCells& rec = rows_[order_[static_cast<std::size_t>(strip)]];
   auto& shown = shown_[static_cast<std::size_t>(strip)];
@@ -150,28 +134,19 @@ void TextLayer::PaintStrip(int strip, std::uint32_t* bits, std::size_t stride) {
   if (shown == rec.paint) return;
   const int cw = CellWidth, ch = CellHeight;
   glyphs_.MakeRoom(Columns);  // keeps every glyph pointer of this strip valid
-  // Plain fills come from the cache too: one fixed-size copy per cell line is
-  // cheaper than filling runs of varying length.
-  std::array<int, Columns> xs;
+  // Plain fills come from the cache too: copies of glyph lines are cheaper than
+  // filling runs of varying length.
   std::array<const std::uint32_t*, Columns> glyphs;
-  int n = 0;
   for (std::size_t c = 0; c < Columns; ++c) {
     const CellPaint want = rec.paint[c];
-    if (shown[c] == want) continue;
+    if (shown[c] == want) {
+      glyphs[c] = nullptr;
+      continue;
+    }
     shown[c] = want;
-    xs[static_cast<std::size_t>(n)] = static_cast<int>(c) * cw;
-    glyphs[static_cast<std::size_t>(n)] = glyphs_.Glyph(want);
-    ++n;
+    glyphs[c] = glyphs_.Glyph(want);
   }
-  std::uint32_t* line = bits + stride * static_cast<std::size_t>(strip * ch);
-  switch (cw) {
-    case 8: PaintLines<8>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
-    case 9: PaintLines<9>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
-    case 10: PaintLines<10>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
-    case 12: PaintLines<12>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
-    case 16: PaintLines<16>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
-    default: PaintLines<0>(line, stride, cw, ch, xs.data(), glyphs.data(), n); break;
-  }
+  PaintCells(bits + stride * static_cast<std::size_t>(strip * ch), stride, cw, ch, glyphs.data(), Columns);
   dirtyRows_.set(static_cast<std::size_t>(strip));
 }
 
