@@ -23,6 +23,10 @@ namespace {
 constexpr char kCr = 13, kLf = 10;
 constexpr std::int64_t kEscQuietMs = 1000;  // fast mode once escape sequences stop this long
 constexpr std::int64_t kEchoQuietMs = 180;  // the echo of a line has ended
+// A device that was echoing and went quiet may still hold what is in flight (it runs a
+// line, or it was held up for a moment): only after this long is it taken to have
+// stopped echoing, and the window starts again.
+constexpr std::int64_t kWindowQuietMs = 1000;
 constexpr std::int64_t kSlowCrWaitMs = 300; // slow mode: pause after each CR
 constexpr int kChunk = 80;
 constexpr int kFastLineChunk = 40;          // above 120000 baud
@@ -99,7 +103,7 @@ void FastStep() {
 // The device echoes: as much as the window has room for, lines run together.
 void WindowStep() {
   const Stamp now = NowMs();
-  if (ElapsedMs(LastRxTime.load()) > kEchoQuietMs) Window.Clear();  // the echo stopped
+  if (ElapsedMs(LastRxTime.load()) > kWindowQuietMs) Window.Clear();  // the echo stopped
   Window.TakeCredited();
   const int room = Window.Room();
   if (room > 0) {

@@ -149,13 +149,15 @@ TEST_F(PasteTest, AnEchoingDeviceGetsWhatTheWindowHoldsAndMoreAsTheEchoReturns) 
   EXPECT_EQ(PastePos, 0);
 }
 
-TEST_F(PasteTest, AnEchoThatStopsIsWaitedForNoLongerThan180ms) {
+// The device may still hold what is in flight while it is quiet for a moment (a line
+// that takes a while to run, a stall): the paste waits a second before it goes on.
+TEST_F(PasteTest, AnEchoThatStopsIsWaitedForOneSecond) {
   StartAfterSlowSecond(std::string(100, 'b') + "\n");
   Echo("\r\n");
   EXPECT_EQ(Step(), std::string(32, 'b'));
-  FakeNow += 180;
+  FakeNow += 1000;
   EXPECT_EQ(Step(), "");
-  FakeNow += 1;  // more than 180 ms without a byte from the device
+  FakeNow += 1;  // more than a second without a byte from the device
   EXPECT_EQ(Step(), std::string(32, 'b'));
 }
 
