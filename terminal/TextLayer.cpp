@@ -44,7 +44,7 @@ void TextLayer::SetMessageHook(MessageHook hook) { messageHook_ = hook ? std::mo
 // Colours
 
 // Palette entries of new glyphs: ink and paper, reverse video applied.
-void TextLayer::GlyphEntries(int& ink, int& paper) const {
+void TextLayer::NewCellBits(CellPaint& paint, CellCode& code) const {
   int foreOffset = 8, backOffset = 0;
   if (DimMode == 0) {
     foreOffset = DimAttr ? 0 : 8;
@@ -53,13 +53,8 @@ void TextLayer::GlyphEntries(int& ink, int& paper) const {
   }
   const int fore = foreOffset + CurrentForeground, back = backOffset + CurrentBackground;
   // Reverse swaps the two colours after they were chosen by role.
-  ink = ReverseAttr ? back : fore;
-  paper = ReverseAttr ? fore : back;
-}
-
-void TextLayer::NewCellBits(CellPaint& paint, CellCode& code) const {
-  int ink = 0, paper = 0;
-  GlyphEntries(ink, paper);
+  const int ink = ReverseAttr ? back : fore;
+  const int paper = ReverseAttr ? fore : back;
   paint = FillPaint(PaletteRgb(paper)) | (CellPaint{PaletteRgb(ink)} << 24);
   code = MakeCode(0, ink, paper);
   if (FontStyle & FontBold) {

@@ -154,7 +154,6 @@ class TextLayer {
   const RowCells& RowAt(int row) const { return rows_[order_[row - 1]]; }
   CellPaint BlankPaint() const;
   CellCode BlankCode() const;
-  void GlyphEntries(int& ink, int& paper) const;
   CellPaint GlyphBits() const;  // colours and style of new glyphs
   // The same and as palette entries, worked out once for both.
   void NewCellBits(CellPaint& paint, CellCode& code) const;
