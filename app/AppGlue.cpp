@@ -21,10 +21,13 @@
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "NoKeyboardPicture.h"
+#include "Options.h"
 #include "Paste.h"
+#include "RawCapture.h"
 #include "Notices.h"
 #include "PopupMenu.h"
 #include "Port.h"
+#include "RawSend.h"
 #include "Reconnect.h"
 #include "Rings.h"
 #include "ScreenFont.h"
@@ -105,6 +108,7 @@ void ShutdownSequence(TForm1& form) {
   // Logging ends before anything else: a box about the settings below runs an event
   // loop in which the main tick goes on, and nothing more may reach the log then.
   LogFile.StopLog();
+  RawCapture.Stop();
   Connected.store(0);
   DiagMode.store(0);
   Settings s;
@@ -175,17 +179,21 @@ void InstallGlue(TForm1& form) {
   form.LogSink = std::make_unique<AppLogSink>();
   form.Term.SetResetHooks(form.ResetHooksImpl.get());
   form.Term.Text.SetLogSink(form.LogSink.get());
+  form.Term.SetReceiveTap(&PasteEchoTap());
   form.Term.Text.SetMessageHook([&form](std::string_view text) { form.ShowMessage(FrameMessage({text}), false); });
   form.KeyContext = std::make_unique<AppKeyboard>(form);
   form.Keys = std::make_unique<KeyboardHandler>(*form.KeyContext);
   InstallMenu(form);
   LoadLinkOptions(form);
   InstallMouse(form);
-  // A paste never carries on into the next connection; a lost one may be waited for.
+  // A paste or a raw send never carries on into the next connection; a lost one may be
+  // waited for.
   SetConnectionEndHook([] {
     quillet::CancelPaste();
+    RawFileSend.Cancel();
     NoteConnectionEnd();
   });
+  LoadOptions(form);
 }
 
 }  // namespace quillet

@@ -68,9 +68,24 @@ void AppKeyboard::DiscardReceived() { RxDiscard(); }
 void AppKeyboard::ClearGraphics() { form_.ClearGraphicsLayer(); }
 void AppKeyboard::ClearText() { form_.Term.Text.ClearArea(1, 1, 80, 24); }
 void AppKeyboard::ToggleLogging() { LogFile.ToggleLogAppend(); }
+void AppKeyboard::ToggleHexView() { form_.SetHexView(!form_.Term.Hex.On()); }
+
+void AppKeyboard::MoveHistory(HistoryMove move) {
+  HistoryView& v = form_.Term.History;
+  const bool was = v.Shown();
+  switch (move) {
+    case HistoryMove::PageUp: v.PageUp(); break;
+    case HistoryMove::PageDown: v.PageDown(); break;
+    case HistoryMove::Oldest: v.Oldest(); break;
+    case HistoryMove::Live: v.Live(); break;
+  }
+  if (was || v.Shown()) form_.RepaintLayers();
+}
 
 void AppKeyboard::OpenPopupMenuAtPointer() { form_.OpenPopupMenu(QCursor::pos()); }
 void AppKeyboard::PasteFromClipboard() { form_.MenuItem4A1and2Click(false); }
+void AppKeyboard::TogglePlot() { form_.TogglePlotWindow(); }
+void AppKeyboard::SaveScreenPicture() { form_.SaveScreenAsPng(); }
 void AppKeyboard::ResetTerminal() { form_.Term.TerminalReset(false); }
 
 void AppKeyboard::ToggleCursorVisible() {

@@ -31,8 +31,12 @@ class AppKeyboard : public KeyboardContext {
   void ClearGraphics() override;
   void ClearText() override;
   void ToggleLogging() override;
+  void ToggleHexView() override;
+  void MoveHistory(HistoryMove move) override;
   void OpenPopupMenuAtPointer() override;
   void PasteFromClipboard() override;
+  void TogglePlot() override;
+  void SaveScreenPicture() override;
   void ResetTerminal() override;
   void ToggleCursorVisible() override;
   void EndPaste() override;

@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "Paste.h"
 #include "Rings.h"
+#include "RawCapture.h"
 #include "TForm1.h"
 #include "Wakeup.h"
 
@@ -45,7 +47,11 @@ void TForm1::ReceivedBytesArrived() {
 
 void TForm1::DrainAndShow(Stamp drainStart) {
   const std::size_t before = RxRing.Backlog();
+  PlotRows.ReceiveTime = NowMs();
   Term.Drain(drainStart);
+  // The echo that just came in may make room for more of a paste.
+  if (!Term.XModemStartRequest) PasteAfterDrain();
+  RawCapture.Flush();
   const std::size_t after = RxRing.Backlog();
   LastDrainBytes = before > after ? before - after : 0;
   LastDrainTime = NowMs();

@@ -24,6 +24,7 @@
 #include "TForm1.h"
 #include "XModem.h"
 #include "FileDialogs.h"
+#include "Options.h"
 
 namespace quillet {
 
@@ -146,6 +147,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::contextMenuEvent(QContextMenuEvent* e) { OpenPopupMenu(e->globalPos()); }
 
 void TForm1::wheelEvent(QWheelEvent* e) {
+  // While paged back the wheel moves through the scrollback instead of sending keys.
+  if (!Memo1->isVisible() && Term.History.Shown()) {
+    Term.History.Wheel(e->angleDelta().y());
+    RepaintLayers();
+    e->accept();
+    return;
+  }
   bool handled = false;
   Mouse->FormMouseWheel(ShiftStateFromQt(e->modifiers()), e->angleDelta().y(), handled);
   e->setAccepted(handled);
@@ -162,6 +170,8 @@ void InstallMenu(TForm1& form) {
   on(m.MenuItem2A, [f] { f->MenuItem2AClick(); });
   on(m.MenuItem2B, [f] { f->MenuItem2BClick(); });
   on(m.MenuItem3, [f] { f->MenuItem3Click(); });
+  on(m.MenuItemPlot, [f] { f->TogglePlotWindow(); });
+  on(m.MenuItemPicture, [f] { f->SaveScreenAsPng(); });
   on(m.MenuItem4A1, [f] { f->MenuItem4A1and2Click(false); });
   on(m.MenuItem4A2, [f] { f->MenuItem4A1and2Click(true); });
   on(m.MenuItem4B, [f] { f->MenuItem4BClick(); });
@@ -187,16 +197,33 @@ void InstallMenu(TForm1& form) {
       const int d = f->Popup->DiagModeOf(a);
       if (d >= 0) DiagMode.store(d);
     });
-  for (QAction* a : {m.MenuItem9A, m.MenuItem9B, m.MenuItem9C, m.MenuItem9D})
+  for (QAction* a : {m.MenuItem9A, m.MenuItem9B, m.MenuItem9C, m.MenuItem9D, m.MenuItem9E})
     on(a, [f, a] {
       switch (f->Popup->ClearResetOf(a)) {
         case 0: f->ClearGraphicsLayer(); break;
         case 1: f->Term.Text.ClearArea(1, 1, 80, 24); break;
         case 2: RxDiscard(); break;
         case 3: f->Term.TerminalReset(false); break;
+        case 4: f->ClearHistory(); break;
         default: break;
       }
     });
+  on(m.MenuItem10D, [f] { f->SetHexView(!f->Term.Hex.On()); });
+  on(m.MenuItem2C2, [f] { f->ToggleRawCapture(); });
+  // The options of the options file, saved as soon as one changes.
+  auto option = [f](QAction* a, auto apply) {
+    QObject::connect(a, &QAction::triggered, f, [f, a, apply] {
+      apply(a->isChecked());
+      SaveOptions(*f);
+    });
+  };
+  option(m.MenuItem2C1, [](bool on) { LogFile.Timestamps = on; });
+  option(m.MenuItem13A, [f](bool on) { f->Term.Text.LfAlsoReturns = on; });
+  option(m.MenuItem13G, [f](bool on) { f->Keys->Line.LocalEcho = on; });
+  for (QAction* a : m.EnterGroup->actions())
+    option(a, [f, a](bool) { f->Keys->Line.Enter = static_cast<EnterSends>(f->Popup->EnterOf(a)); });
+  for (QAction* a : m.BackspaceGroup->actions())
+    option(a, [f, a](bool) { f->Keys->Line.BackspaceSendsDel = f->Popup->BackspaceOf(a) == 1; });
   // The settings file restores the two radio groups.
   m.CheckFontColour(SwapBlackWhite ? 8 : form.Term.Text.DefaultForeground);
   m.CheckDimMode(form.Term.Text.DimMode);

@@ -59,6 +59,10 @@ std::optional<std::string> AskFileName(QWidget* parent, FileDialog which) {
       dialog.setWindowTitle(QStringLiteral("Save File As"));
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       break;
+    case FileDialog::SaveCapture:
+      dialog.setWindowTitle(QStringLiteral("Raw Capture As"));
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      break;
     case FileDialog::XModemLoad:
       dialog.setWindowTitle(QStringLiteral("XModem LOAD"));
       dialog.setNameFilter(ProgramFilter);

@@ -18,6 +18,7 @@ enum class FileDialog {
   XModemLoadBinary,  // the same for any file, taken byte for byte
   XModemSaveBinary,
   SendRaw,     // "send raw file"
+  SaveCapture, // "Raw Capture As": the raw capture's file
 };
 
 // The chosen path, or nothing when cancelled.  Each kind of file (paste text, log,

@@ -53,18 +53,22 @@ void TForm1::HandleLinkEvent(LinkEvent event) {
 void TForm1::Timer5Timer() { HandleLinkEvent(ReconnectStep(!TransferRunning(*this))); }
 
 void TForm1::ShowLinkWait() {
-  const std::string text = ReconnectStatusText();
-  const bool waiting = !text.empty();
+  const bool waiting = ReconnectWaiting();
   if (waiting) {
-    // From the rate field to the next lamp that shows, the path elided in its middle.
+    // From the rate field to the next lamp that shows, the path elided in its middle;
+    // worked out again only when the port or the room changed.
     int right = width() - 2;
     for (QLabel* l : {Label6, Label7})
       if (l->isVisible()) right = std::min(right, l->x() - 4);
     const int w = std::max(right - Label10->x(), 40);
-    const QString shown = QFontMetrics(Label10->font())
-                              .elidedText(QString::fromStdString(text), Qt::ElideMiddle, w - 6);
-    if (Label10->text() != shown) Label10->setText(shown);
-    if (Label10->width() != w) Label10->resize(w, Label10->height());
+    if (ReconnectPort() != ShownWaitPort || w != Label10->width()) {
+      ShownWaitPort = ReconnectPort();
+      const QString text = QString::fromStdString(ReconnectStatusText());
+      Label10->setText(QFontMetrics(Label10->font()).elidedText(text, Qt::ElideMiddle, w - 6));
+      Label10->resize(w, Label10->height());
+    }
+  } else {
+    ShownWaitPort.clear();
   }
   if (Label10->isVisible() != waiting) Label10->setVisible(waiting);
 }

@@ -9,6 +9,8 @@
 #include "Keyboard.h"
 #include "LogWriter.h"
 #include "Paste.h"
+#include "PlotWindow.h"
+#include "RawCapture.h"
 #include "Port.h"
 #include "RawSend.h"
 #include "Rings.h"
@@ -72,7 +74,7 @@ void TForm1::Timer1Timer() {
   TextLayer& text = Term.Text;
   const int BlinkPhase = static_cast<int>((static_cast<std::uint64_t>(TickStart) / 250) % 4);
   if (BlinkPhase != LastBlinkPhase || text.CursorMoved) {
-    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0);
+    SetShown(VTcursor, (BlinkPhase <= 1 || text.CursorMoved) && text.CursorVisible && PastePos == 0 && !ShowingHistory);
     text.CursorMoved = false;
     LastBlinkPhase = BlinkPhase;
     const bool busy = SerialStalled || Term.XModemLoadActive || Term.XModemSaveActive;
@@ -99,7 +101,10 @@ void TForm1::Timer1Timer() {
     ShownPortTitle = portTitle;
   }
   // 8
-  SetCaption(Label1, CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol, Keys->LastKeyCode));
+  if (!StatusNote.empty() && TickStart > StatusNoteUntil) StatusNote.clear();
+  SetCaption(Label1, !StatusNote.empty() ? StatusNote
+                                         : CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol,
+                                                            Keys->LastKeyCode));
   // 9-10: ages of the last received and sent bytes.
   SetCaption(Label2, AgeText(SerialStalled ? ElapsedMs(SerialCycleTime.load()) : ElapsedMs(LastRxTime.load())));
   SetLabelBackground(Label2, SerialStalled ? (SerialInRead.load() ? Yellow : Green) : QColor());
@@ -131,7 +136,10 @@ void TForm1::Timer1Timer() {
   SetShown(Label3, connected != 0 || SerialStalled || lamp);
   SetShown(Label4, connected != 0 || lamp);
   SetShown(Label5, connected != 0 || lamp);
-  SetShown(Label8, connected != 0 || lamp);
+  // The scrollback's marker takes the modem lines' place while paged back.
+  SetShown(Label8, (connected != 0 || lamp) && !ShowingHistory);
+  if (ShowingHistory) SetCaption(Label11, "history -" + std::to_string(Term.History.LinesBack()));
+  SetShown(Label11, ShowingHistory);
   SetShown(Label6, LogFile.LoggingOn() || lamp);
   SetShown(Label7, PastePos != 0 || rawSending || lamp);
   ShowLinkWait();
@@ -177,8 +185,12 @@ void TForm1::Timer1Timer() {
   }
   PeakRxBacklog = std::max(PeakRxBacklog, RxRing.Backlog());
   // 19-20: the drain (escape -> graphics -> text), at most 30 ms after TickStart, and
-  // the cursor block.
+  // the cursor block.  The shown text goes to the live plot only while its window
+  // shows; the plot reads its lines and repaints at most once a tick.
+  const bool plotShown = Plot != nullptr && Plot->isVisible();
+  Term.Text.SetShownTap(plotShown ? &PlotRows : nullptr);
   DrainAndShow(TickStart);
+  if (plotShown) Plot->Refresh();
 }
 
 }  // namespace quillet

@@ -13,7 +13,9 @@
 #include "LogWriter.h"
 #include "Notices.h"
 #include "PaletteEditor.h"
+#include "Keyboard.h"
 #include "Paste.h"
+#include "RawCapture.h"
 #include "PopupMenu.h"
 #include "Port.h"
 #include "RawSend.h"
@@ -30,7 +32,7 @@ namespace quillet {
 void TForm1::PopupMenu1Popup() {
   Popup->PopupMenu1Popup({Connected.load() == 2, LogFile.LoggingOn(), PastePos != 0,
                           TransferRunning(*this) || RawFileSend.Running(), RawFileSend.Running(),
-                          ReconnectWaiting()});
+                          ReconnectWaiting(), RawCapture.On(), Term.Hex.On()});
 }
 
 void TForm1::OpenPopupMenu(QPoint globalPos) {
@@ -67,7 +69,8 @@ void TForm1::MenuItem3Click() {
   pal.setColor(QPalette::Text, Qt::black);
   pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
   Memo1->setPalette(pal);
-  const std::string text = SnapshotText([this](int row) { return Term.Text.ScreenRow(row); });
+  // The scrollback above the 24 screen rows; the view opens at the end of its text.
+  const std::string text = SnapshotText(Term.Text.Scrollback, [this](int row) { return Term.Text.ScreenRow(row); });
   Memo1->ShowLines(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())), RegularStyle(ScreenFont),
                    CellWidth, CellHeight);
   Memo1->setEnabled(true);
@@ -93,7 +96,7 @@ void TForm1::MenuItem4A1and2Click(bool fromFile) {
   } else if (const std::optional<std::string> name = AskFileName(this, FileDialog::OpenPaste)) {
     if (!ReadTextLines(*name, text)) text.clear();
   }
-  StartPaste(std::move(text));
+  StartPaste(std::move(text), EnterBytes(Keys->Line.Enter));
 }
 
 void TForm1::MenuItem4BClick() { CancelPaste(); }
@@ -125,6 +128,19 @@ void TForm1::MenuItem4DClick() { RawFileSend.Cancel(); }
 void TForm1::ClearGraphicsLayer() {
   Term.Graphics.ClearRect(0, 0, Term.Graphics.GraphicsWidth(), Term.Graphics.GraphicsHeight());
   Term.Graphics.HideGraphics();
+}
+
+void TForm1::ClearHistory() {
+  Term.Text.Scrollback.Clear();
+  RepaintLayers();  // back to the live screen if it was paged back
+}
+
+void TForm1::ToggleRawCapture() {
+  if (RawCapture.On()) {
+    RawCapture.Stop();
+  } else if (const std::optional<std::string> name = AskFileName(this, FileDialog::SaveCapture)) {
+    RawCapture.Start(*name);
+  }
 }
 
 void TForm1::MenuItem8Click() {

@@ -17,6 +17,7 @@
 #include "AppGlue.h"
 #include "AppKeyboard.h"
 #include "Keyboard.h"
+#include "PlotWindow.h"
 #include "PopupMenu.h"
 #include "RunStats.h"
 #include "Clock.h"
@@ -82,6 +83,8 @@ void TForm1::BuildComponents() {
   Label10 = MakeLabel(this, "Label10", "", 173, 205, " the port is waited for; Ctrl+Space or DISCONNECT stops ");
   SetLabelBackground(Label10, QColor(0xFF, 0xFF, 0x00));
   Label10->hide();
+  Label11 = MakeLabel(this, "Label11", "history -0", 532, 105, " lines above the live screen; Shift+End returns ");
+  Label11->hide();
   SetLabelBackground(Label4, QColor(0x80, 0x80, 0x80));
   Bevel1 = new QWidget(this);
   Bevel1->setObjectName("Bevel1");
@@ -163,7 +166,7 @@ void TForm1::FormCreate() {
   // 7-8: status line.
   const int statusHeight = QFontMetrics(Label1->font()).height();
   Bevel1->setGeometry(0, 0, 644, statusHeight + 4);
-  for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8}) {
+  for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label11}) {
     l->move(l->x() + 2, l->y() + 2);
     l->resize(l->width(), QFontMetrics(l->font()).height());
   }
@@ -173,6 +176,7 @@ void TForm1::FormCreate() {
   SetLabelBackground(Label5, QColor(0x00, 0xFF, 0x00));
   SetLabelBackground(Label6, QColor(0xFF, 0xFF, 0x00));
   SetLabelBackground(Label7, QColor(0x00, 0xFF, 0xFF));
+  SetLabelBackground(Label11, QColor(0xFF, 0xFF, 0x00));
   SetCursorColour(*this, QColor(0xFF, 0x00, 0x00));
   Label9->setFont(MonospacePixels(16, true));
   Label9->adjustSize();
@@ -245,7 +249,7 @@ void TForm1::LayOutTerminalArea() {
   Term.SetCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
   Image1->setGeometry(0, 0, w, h);
   Image2->setGeometry(0, 0, w, h);
-  Image1->SetPicture(&Term.Text.Picture());
+  Image1->SetPicture(ShowingHistory ? &Term.History.Picture() : &Term.Text.Picture());
   Image2->SetPicture(&Term.Graphics.Picture());
   Image3->move(Image3->isVisible() ? w - Image3->width() : 0, 0);
   const QSize client(Shape1->width(), Shape1->y() + Shape1->height());
@@ -253,9 +257,21 @@ void TForm1::LayOutTerminalArea() {
 }
 
 void TForm1::RepaintLayers() {
-  // Only the rows of the text picture that changed are repainted.
+  // While paged back Image1 shows the scrollback view's picture instead of the live
+  // one; the live picture is still brought up to date (and its rows taken) each time.
+  const bool history = Term.History.Shown();
   std::bitset<TextLayer::Rows> rows;
-  if (Term.Text.TakeDirtyRows(rows)) {
+  bool changed = Term.Text.TakeDirtyRows(rows);
+  if (history != ShowingHistory) {
+    ShowingHistory = history;
+    Image1->SetPicture(history ? &Term.History.Picture() : &Term.Text.Picture());
+    Image1->update();
+    Image2->setVisible(GraphicsShown());  // it belongs to the live screen
+    if (history) VTcursor->hide();
+    changed = false;
+  }
+  if (history) changed = Term.History.TakeDirtyRows(rows);
+  if (changed) {
     const int w = Image1->width();
     for (int r = 0; r < TextLayer::Rows;) {
       if (!rows[r]) {
@@ -269,9 +285,22 @@ void TForm1::RepaintLayers() {
     }
   }
   if (Term.Graphics.TakeChanged()) {
-    Image2->setVisible(Term.Graphics.Visible());
-    if (Term.Graphics.Visible()) Image2->update();
+    Image2->setVisible(GraphicsShown());
+    if (Image2->isVisible()) Image2->update();
   }
+}
+
+bool TForm1::GraphicsShown() { return Term.Graphics.Visible() && !Term.History.Shown() && !Term.Hex.On(); }
+
+void TForm1::SetHexView(bool on) {
+  if (on == Term.Hex.On()) return;
+  if (on) {
+    Term.Hex.Start();
+  } else {
+    Term.Hex.Stop();
+  }
+  Image2->setVisible(GraphicsShown());
+  RepaintLayers();
 }
 
 void TForm1::ApplicationPropertiesActivate() {
@@ -342,6 +371,7 @@ void TForm1::FormDestroy() {
   // No transfer, paste step or notice box may start while the window goes away.
   Timer3->stop();
   Timer4->stop();
+  if (Plot != nullptr) Plot->close();  // the program ends with its main window
   Timer5->stop();
   StopReconnectWait();
   WriteRunStats(Term.Text);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Clock.h"
+#include "PlotData.h"
 #include "Reconnect.h"
 #include "ScreenWidgets.h"
 #include "SelectCopyView.h"
@@ -22,6 +24,7 @@ class AppLogSink;
 class AppKeyboard;
 class KeyboardHandler;
 class PopupMenu1;
+class PlotWindow;
 
 class TForm1 : public QWidget {
  public:
@@ -30,6 +33,7 @@ class TForm1 : public QWidget {
 
   // Components, with their form names.
   QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
+  QLabel* Label11;  // "history -N" in Label8's place while the scrollback is shown
   QWidget* Bevel1;
   FrameShape* Shape1;
   TerminalPanel* Panel1;
@@ -67,6 +71,7 @@ class TForm1 : public QWidget {
   // name to every window caption, so it is kept here.
   QString ApplicationTitle;
   bool ShownBusyPointer = false;
+  bool ShowingHistory = false;  // Image1 shows the scrollback view's picture
   int Panel2Tag = 0;  // ms the bell volume pop-up stays
   int FrameFlashLeft = 0;  // ms the visual bell keeps the frame flashed
 
@@ -100,6 +105,7 @@ class TForm1 : public QWidget {
   void HandleLinkEvent(LinkEvent event);
   void ShowLinkWait();  // the main tick's status field of the wait
   std::string StartPort;
+  std::string ShownWaitPort;  // the port Label10 was last worked out for
 
   void ApplicationPropertiesActivate();
   void ApplicationPropertiesDeactivate();
@@ -125,11 +131,26 @@ class TForm1 : public QWidget {
   void MenuItem5Click();                // screen font
   void MenuItem8Click();                // palette editor
   void ClearGraphicsLayer();
+  void ClearHistory();
+  // The hex view (Alt+H, the diagnostics menu): the graphics layer hides meanwhile.
+  void SetHexView(bool on);
+  // "raw capture": asks for the file and starts, or stops a running capture.
+  void ToggleRawCapture();
   void ShowBellPanel(const std::string& caption, int ms);
   void SetScreenFont(const QFont& font);
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  // The live plot window (Alt+G, "plot") and the screen as a PNG (Alt+S).
+  void TogglePlotWindow();
+  void SaveScreenAsPng();
+  // A short local line shown in place of the cursor status for a few seconds.
+  void ShowStatusNote(const std::string& note);
+  PlotData PlotRows;
+  std::unique_ptr<PlotWindow> Plot;
+  std::string StatusNote;
+  Stamp StatusNoteUntil = 0;
+  bool GraphicsShown();  // the graphics layer shows: not while paged back or in the hex view
   // The drain and the repaint of the main tick, also run early when bytes arrive.
   void DrainAndShow(Stamp drainStart);
   void ReceivedBytesArrived();

@@ -1,7 +1,8 @@
 // The receive pipeline at full speed: escape interpreter, graphics interpreter and
 // text layer over generated streams, with the text picture brought up to date once
 // per 6000 bytes (one 15 ms main tick of a 4 Mbaud line, 400,000 B/s).  Prints bytes
-// per second and the ratio to 400,000 B/s.
+// per second and the ratio to 400,000 B/s.  The scrollback has its default capacity
+// and is full (every scroll evicts a line) except in the ...NoHistory runs.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "PlotData.h"
 #include "Rings.h"
 #include "Streams.h"
 #include "Terminal.h"
@@ -45,11 +47,18 @@ void Report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
 }
 
-void RunStream(benchmark::State& state, const std::string& stream, bool paint = true, int pixelRatio = 1) {
+// history: the scrollback's capacity; -1 leaves the default.  A kept scrollback
+// is filled before the timing starts, so that every scroll evicts a line.
+void RunStream(benchmark::State& state, const std::string& stream, bool paint = true, int pixelRatio = 1,
+               int history = -1) {
   NoReplies replies;
   Terminal term(&replies);
   SetScreenFont(term, pixelRatio);
+  if (history >= 0) term.Text.Scrollback.SetCapacity(static_cast<std::size_t>(history));
   const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
+  // (A stream whose scrolls never reach row 1 cannot fill it: a few passes at most.)
+  for (int pass = 0; pass < 8 && term.Text.Scrollback.Size() < term.Text.Scrollback.Capacity(); ++pass)
+    term.Receive(std::span<const std::uint8_t>(data, stream.size()));
   for (auto _ : state) {
     for (std::size_t at = 0; at < stream.size(); at += kChunk) {
       term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
@@ -59,6 +68,45 @@ void RunStream(benchmark::State& state, const std::string& stream, bool paint = 
   }
   Report(state, stream.size());
 }
+// The plot window open (its tap copies every shown line) or closed: its lines are
+// read once per chunk as the main tick does, untimed (that is the plot window's work,
+// not the receive path's); the closed run stops the clock as often, to compare fairly.
+void RunPlotStream(benchmark::State& state, const std::string& stream, bool open) {
+  NoReplies replies;
+  Terminal term(&replies);
+  SetScreenFont(term, 1);
+  PlotData plot;
+  if (open) term.Text.SetShownTap(&plot);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+      term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
+      benchmark::DoNotOptimize(term.Text.Picture().constBits());
+      benchmark::DoNotOptimize(term.Graphics.TakeChanged());
+      state.PauseTiming();
+      plot.ReadPending();
+      state.ResumeTiming();
+    }
+  }
+  Report(state, stream.size());
+}
+void BM_ListingPlotClosed(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunPlotStream(state, stream, false);
+}
+void BM_ListingPlotOpen(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunPlotStream(state, stream, true);
+}
+void BM_EditorPlotClosed(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunPlotStream(state, stream, false);
+}
+void BM_EditorPlotOpen(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunPlotStream(state, stream, true);
+}
+
 
 void BM_Listing(benchmark::State& state) {
   static const std::string stream = ListingStream(8u << 20);
@@ -72,6 +120,16 @@ void BM_ListingNoPicture(benchmark::State& state) {
 void BM_Editor(benchmark::State& state) {
   static const std::string stream = EditorStream(8u << 20);
   RunStream(state, stream);
+}
+// The listing and the editor with no scrollback at all: the cost of keeping one
+// (full and evicting above) is the difference.
+void BM_ListingNoHistory(benchmark::State& state) {
+  static const std::string stream = ListingStream(8u << 20);
+  RunStream(state, stream, true, 1, 0);
+}
+void BM_EditorNoHistory(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunStream(state, stream, true, 1, 0);
 }
 // Scale 2 beside the targets, which are set for scale 1.
 void BM_ListingScale2(benchmark::State& state) {
@@ -114,6 +172,12 @@ void BM_ListingThroughRxRing(benchmark::State& state) {
 QUILLET_DRAIN_BENCHMARK(BM_Listing);
 QUILLET_DRAIN_BENCHMARK(BM_ListingNoPicture);
 QUILLET_DRAIN_BENCHMARK(BM_Editor);
+QUILLET_DRAIN_BENCHMARK(BM_ListingNoHistory);
+QUILLET_DRAIN_BENCHMARK(BM_EditorNoHistory);
+QUILLET_DRAIN_BENCHMARK(BM_ListingPlotClosed);
+QUILLET_DRAIN_BENCHMARK(BM_ListingPlotOpen);
+QUILLET_DRAIN_BENCHMARK(BM_EditorPlotClosed);
+QUILLET_DRAIN_BENCHMARK(BM_EditorPlotOpen);
 QUILLET_DRAIN_BENCHMARK(BM_Graphics);
 QUILLET_DRAIN_BENCHMARK(BM_ListingThroughRxRing);
 QUILLET_DRAIN_BENCHMARK(BM_ListingScale2);

@@ -47,7 +47,14 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
   MenuItem1C->setChecked(true);
   MenuItem2A = AddItem(this, "MenuItem2A", "LOG to file");
   MenuItem2B = AddItem(this, "MenuItem2B", "STOP logging");
+  MenuItem2C = AddSubmenu("MenuItem2C", "log");
+  MenuItem2C1 = AddItem(MenuItem2C, "MenuItem2C1", "timestamps");
+  MenuItem2C1->setCheckable(true);
+  MenuItem2C2 = AddItem(MenuItem2C, "MenuItem2C2", "raw capture");
+  MenuItem2C2->setCheckable(true);
   MenuItem3 = AddItem(this, "MenuItem3", "select/copy text");
+  MenuItemPlot = AddItem(this, "MenuItemPlot", "plot");
+  MenuItemPicture = AddItem(this, "MenuItemPicture", "save screen as PNG");
   MenuItem4A = AddSubmenu("MenuItem4A", "paste");
   MenuItem4A1 = AddItem(MenuItem4A, "MenuItem4A1", "from clipboard");
   MenuItem4A2 = AddItem(MenuItem4A, "MenuItem4A2", "from text file");
@@ -61,6 +68,23 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
   MenuItem4C2B = AddItem(MenuItem4C2, "MenuItem4C2B", "binary");
   MenuItem4C3 = AddItem(MenuItem4C, "MenuItem4C3", "send raw file");
   MenuItem4D = AddItem(this, "MenuItem4D", "CANCEL raw send");
+  MenuItem13 = AddSubmenu("MenuItem13", "line");
+  MenuItem13A = AddItem(MenuItem13, "MenuItem13A", "LF also returns");
+  MenuItem13A->setCheckable(true);
+  MenuItem13->addSeparator();
+  MenuItem13B = AddItem(MenuItem13, "MenuItem13B", "Enter sends CR");
+  MenuItem13C = AddItem(MenuItem13, "MenuItem13C", "Enter sends CR LF");
+  MenuItem13D = AddItem(MenuItem13, "MenuItem13D", "Enter sends LF");
+  EnterGroup = RadioGroup(this, {MenuItem13B, MenuItem13C, MenuItem13D});
+  MenuItem13B->setChecked(true);
+  MenuItem13->addSeparator();
+  MenuItem13E = AddItem(MenuItem13, "MenuItem13E", "Backspace sends BS");
+  MenuItem13F = AddItem(MenuItem13, "MenuItem13F", "Backspace sends DEL");
+  BackspaceGroup = RadioGroup(this, {MenuItem13E, MenuItem13F});
+  MenuItem13E->setChecked(true);
+  MenuItem13->addSeparator();
+  MenuItem13G = AddItem(MenuItem13, "MenuItem13G", "local echo");
+  MenuItem13G->setCheckable(true);
   addSeparator()->setObjectName(QStringLiteral("MenuDivider1"));
 
   MenuItem5 = AddItem(this, "MenuItem5", "screen font");
@@ -92,6 +116,7 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
   MenuItem9B = AddItem(MenuItem9, "MenuItem9B", "text layer");
   MenuItem9C = AddItem(MenuItem9, "MenuItem9C", "ring buffer");
   MenuItem9D = AddItem(MenuItem9, "MenuItem9D", "RESET terminal");
+  MenuItem9E = AddItem(MenuItem9, "MenuItem9E", "clear history");
 
   MenuItem10 = AddSubmenu("MenuItem10", "diagnostics");
   MenuItem10A = AddItem(MenuItem10, "MenuItem10A", "off");
@@ -99,6 +124,9 @@ PopupMenu1::PopupMenu1(QWidget* parent) : QMenu(parent) {
   MenuItem10C = AddItem(MenuItem10, "MenuItem10C", "VT and GFX codes");
   DiagModeGroup = RadioGroup(this, {MenuItem10A, MenuItem10B, MenuItem10C});
   MenuItem10A->setChecked(true);
+  MenuItem10->addSeparator();
+  MenuItem10D = AddItem(MenuItem10, "MenuItem10D", "hex view");
+  MenuItem10D->setCheckable(true);
 
   MenuItem11 = AddItem(this, "MenuItem11", "exit");
   addSeparator()->setObjectName(QStringLiteral("MenuDivider3"));
@@ -137,6 +165,8 @@ void PopupMenu1::PopupMenu1Popup(const PopupMenuState& state) {
   // One transfer at a time, never beside a paste, and only on an open port.
   MenuItem4C->menuAction()->setEnabled(state.connected && !state.pasteRunning && !state.transferRunning);
   MenuItem4D->setVisible(state.rawSendRunning);
+  MenuItem2C2->setChecked(state.rawCapture);
+  MenuItem10D->setChecked(state.hexView);
 }
 
 int PopupMenu1::FontColourOf(const QObject* sender) const {
@@ -149,8 +179,12 @@ int PopupMenu1::DimModeOf(const QObject* sender) const {
 }
 
 int PopupMenu1::ClearResetOf(const QObject* sender) const {
-  return IndexIn(sender, {MenuItem9A, MenuItem9B, MenuItem9C, MenuItem9D});
+  return IndexIn(sender, {MenuItem9A, MenuItem9B, MenuItem9C, MenuItem9D, MenuItem9E});
 }
+
+int PopupMenu1::EnterOf(const QObject* sender) const { return IndexIn(sender, {MenuItem13B, MenuItem13C, MenuItem13D}); }
+
+int PopupMenu1::BackspaceOf(const QObject* sender) const { return IndexIn(sender, {MenuItem13E, MenuItem13F}); }
 
 int PopupMenu1::DiagModeOf(const QObject* sender) const {
   return IndexIn(sender, {MenuItem10A, MenuItem10B, MenuItem10C});
@@ -165,6 +199,10 @@ void PopupMenu1::CheckFontColour(int v) {
 void PopupMenu1::CheckDimMode(int d) { CheckNth({MenuItem7A, MenuItem7B, MenuItem7C}, d); }
 
 void PopupMenu1::CheckDiagMode(int d) { CheckNth({MenuItem10A, MenuItem10B, MenuItem10C}, d); }
+
+void PopupMenu1::CheckEnter(int e) { CheckNth({MenuItem13B, MenuItem13C, MenuItem13D}, e); }
+
+void PopupMenu1::CheckBackspace(int b) { CheckNth({MenuItem13E, MenuItem13F}, b); }
 
 namespace {
 

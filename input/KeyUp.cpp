@@ -59,10 +59,13 @@ std::string KeyboardHandler::AltHotKey(int key) {
     case vk::Letter('B'): if (online) ctx_.SendBreak(); break;
     case vk::Letter('C'): ctx_.ClearGraphics(); break;
     case vk::Letter('D'): ctx_.ClearText(); break;
+    case vk::Letter('G'): ctx_.TogglePlot(); break;
+    case vk::Letter('H'): ctx_.ToggleHexView(); break;
     case vk::Letter('L'): ctx_.ToggleLogging(); break;
     case vk::Letter('M'): ctx_.OpenPopupMenuAtPointer(); break;
     case vk::Letter('P'): ctx_.PasteFromClipboard(); break;
     case vk::Letter('R'): ctx_.ResetTerminal(); break;
+    case vk::Letter('S'): ctx_.SaveScreenPicture(); break;
     case vk::Letter('U'): ctx_.ToggleCursorVisible(); break;
     case vk::Letter('Z'): if (ctx_.PasteRunning()) ctx_.EndPaste(); break;
     case vk::Comma: StepBellVolume(-5); break;

@@ -26,9 +26,32 @@ std::string KeyDownSequence(int key, std::uint8_t& lastKeyCode) {
 }
 
 bool IsDigitKey(int key) { return key >= vk::Key0 && key <= vk::Key9; }
+bool IsModifierKey(int key) {
+  return key == vk::None || key == vk::Shift || key == vk::Control || key == vk::Alt || key == vk::CapsLock ||
+         key == vk::NumLock || key == vk::Meta;
+}
+
+// Shift+PageUp / PageDown / Home / End: the scrollback's keys.
+bool HistoryKey(int key, HistoryMove& move) {
+  switch (key) {
+    case vk::PageUp: move = HistoryMove::PageUp; return true;
+    case vk::PageDown: move = HistoryMove::PageDown; return true;
+    case vk::Home: move = HistoryMove::Oldest; return true;
+    case vk::End: move = HistoryMove::Live; return true;
+    default: return false;
+  }
+}
 bool IsLetterKey(int key) { return key >= vk::KeyA && key <= vk::KeyZ; }
 
 }  // namespace
+
+std::string_view EnterBytes(EnterSends e) {
+  switch (e) {
+    case EnterSends::CRLF: return "\r\n";
+    case EnterSends::LF: return "\n";
+    default: return "\r";
+  }
+}
 
 void KeyboardHandler::FormKeyDown(int& key, ShiftState shift) {
   LastKeyTime = ctx_.Now();
@@ -36,6 +59,14 @@ void KeyboardHandler::FormKeyDown(int& key, ShiftState shift) {
     pressedIn_[static_cast<std::size_t>(key)] = ctx_.MemoVisible() ? InSelectView : InTerminal;
   if (ctx_.MemoVisible()) return;
   const int k = key;
+  HistoryMove move{};
+  if (shift.Shift && !shift.Alt && !shift.Ctrl && HistoryKey(k, move)) {
+    // Local keys: nothing is sent for them.
+    ctx_.MoveHistory(move);
+    key = 0;
+    return;
+  }
+  if (!IsModifierKey(k)) ctx_.MoveHistory(HistoryMove::Live);
   std::string s;
   if (!shift.Alt) {
     s = KeyDownSequence(k, LastKeyCode);
@@ -71,9 +102,18 @@ void KeyboardHandler::FormKeyPress(std::uint8_t& ch) {
   const std::uint8_t c = ch;
   LastKeyCode = c;
   if (c == 3) AbortKeyTyped = true;
+  ctx_.MoveHistory(HistoryMove::Live);
   if (ctx_.PasteRunning()) return;
+  // Enter and Backspace send what the line options say.
+  const char typed = static_cast<char>(c);
+  std::string_view bytes(&typed, 1);
+  if (c == 13) bytes = EnterBytes(Line.Enter);
+  if (c == 8 && Line.BackspaceSendsDel) bytes = "\x7f";
   if (ctx_.Connected()) {
-    if (!ctx_.TransferRunning()) ctx_.Send(std::string(1, static_cast<char>(c)));
+    if (!ctx_.TransferRunning()) {
+      ctx_.Send(bytes);
+      if (Line.LocalEcho) ctx_.Echo(bytes);
+    }
     return;
   }
   // Offline: control codes the text layer would ignore show as <nn>; BEL .. CR act.
@@ -81,7 +121,7 @@ void KeyboardHandler::FormKeyPress(std::uint8_t& ch) {
     const char shown[] = {'<', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), '>'};
     ctx_.Echo(std::string_view(shown, 4));
   } else {
-    ctx_.Echo(std::string(1, static_cast<char>(c)));
+    ctx_.Echo(bytes);
   }
   ctx_.SetLastRxTxTime(ctx_.Now());
 }
@@ -90,7 +130,10 @@ void KeyboardHandler::SendOrEcho(std::string s, bool nulRule) {
   if (s.empty()) return;
   if (ctx_.Connected()) {
     if (s.size() > MaxSequence) s.resize(MaxSequence);
-    if (!ctx_.TransferRunning()) ctx_.Send(s);
+    if (!ctx_.TransferRunning()) {
+      ctx_.Send(s);
+      if (Line.LocalEcho) ctx_.Echo(s);  // shown as sent
+    }
     return;
   }
   // The text layer ignores ESC, so a sequence shows as  esc"[A"  instead.

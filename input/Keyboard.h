@@ -21,9 +21,22 @@ inline constexpr int XModemArmTime = 250;   // ms F11/F12 watch for the start li
 inline constexpr int BellPanelTime = 3000;  // ms the volume panel stays
 inline constexpr std::size_t MaxSequence = 255;  // TxPut takes at most this many bytes
 
+// What Enter sends ("line" options); Ctrl+Enter and Alt+Enter keep their own bytes.
+enum class EnterSends { CR, CRLF, LF };
+std::string_view EnterBytes(EnterSends e);
+
+// The "line" options of the keys.
+struct KeyLineOptions {
+  EnterSends Enter = EnterSends::CR;
+  bool BackspaceSendsDel = false;  // Backspace sends DEL (127) instead of BS (8)
+  bool LocalEcho = false;          // online, typed keys are also shown as they are sent
+};
+
 class KeyboardHandler {
  public:
   explicit KeyboardHandler(KeyboardContext& context) : ctx_(context) {}
+
+  KeyLineOptions Line;
 
   std::uint8_t LastKeyCode = 0;   // the status line's key= field
   std::int64_t LastKeyTime = 0;   // stamp of the last key event, down or up

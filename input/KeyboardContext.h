@@ -15,6 +15,10 @@ namespace quillet {
 inline constexpr int ModemLineDtr = 2;
 inline constexpr int ModemLineRts = 4;
 
+// Shift+PageUp / PageDown / Home / End page through the scrollback; every other
+// key returns to the live screen (Live).
+enum class HistoryMove { PageUp, PageDown, Oldest, Live };
+
 class KeyboardContext {
  public:
   virtual ~KeyboardContext() = default;
@@ -35,6 +39,9 @@ class KeyboardContext {
   // An offline echo of a typed character counts as received and sent at `now`.
   virtual void SetLastRxTxTime(std::int64_t now) = 0;
 
+  // --- The scrollback view.
+  virtual void MoveHistory(HistoryMove move) = 0;
+
   // --- Actions of the hot keys.
   virtual void CloseSelectView() = 0;
   virtual void SetDisplayPaused(bool paused) = 0;
@@ -45,8 +52,11 @@ class KeyboardContext {
   virtual void ClearGraphics() = 0;                       // ClearRect over the layer, HideGraphics
   virtual void ClearText() = 0;                           // ClearArea(1, 1, 80, 24)
   virtual void ToggleLogging() = 0;                       // stop, or resume by appending
+  virtual void ToggleHexView() = 0;                       // Alt+H
   virtual void OpenPopupMenuAtPointer() = 0;
   virtual void PasteFromClipboard() = 0;
+  virtual void TogglePlot() = 0;                          // the live plot window, open or closed
+  virtual void SaveScreenPicture() = 0;                   // the terminal area as a PNG
   virtual void ResetTerminal() = 0;                       // TerminalReset, screenOnly off
   virtual void ToggleCursorVisible() = 0;
   virtual void EndPaste() = 0;

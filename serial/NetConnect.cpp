@@ -92,7 +92,9 @@ int ConnectOne(const addrinfo* ai, Stamp t0, int limitMs) {
   if (fd < 0) return -1;
   if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
     if (errno != EINPROGRESS) {
+      const int why = errno;
       ::close(fd);
+      errno = why;
       return -1;
     }
     for (;;) {
@@ -105,6 +107,7 @@ int ConnectOne(const addrinfo* ai, Stamp t0, int limitMs) {
       }
       if (GiveUp(t0, limitMs)) {
         ::close(fd);
+        errno = ETIMEDOUT;
         return -1;
       }
       PumpEvents();
@@ -113,6 +116,7 @@ int ConnectOne(const addrinfo* ai, Stamp t0, int limitMs) {
     socklen_t len = sizeof err;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
       ::close(fd);
+      errno = err != 0 ? err : EIO;
       return -1;
     }
   }
@@ -125,11 +129,16 @@ int ConnectOne(const addrinfo* ai, Stamp t0, int limitMs) {
 int ConnectWithin(const NetworkAddress& address, int limitMs) {
   const Stamp t0 = NowMs();
   addrinfo* list = Resolve(address, t0, limitMs);
-  if (list == nullptr) return -1;
+  if (list == nullptr) {
+    errno = GiveUp(t0, limitMs) ? ETIMEDOUT : EHOSTUNREACH;
+    return -1;
+  }
   int fd = -1;
   for (const addrinfo* ai = list; ai != nullptr && fd < 0 && !GiveUp(t0, limitMs); ai = ai->ai_next)
     fd = ConnectOne(ai, t0, limitMs);
+  const int why = errno;
   freeaddrinfo(list);
+  errno = why;
   return fd;
 }
 

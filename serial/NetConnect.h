@@ -16,7 +16,8 @@ inline std::atomic<bool> NetworkConnectCancel{false};
 
 // A connected, non-blocking TCP socket with keepalive (a silent drop is noticed within
 // about 15 s) and no delay for small writes; -1 when the lookup or the connect failed,
-// took longer than limitMs, or was given up.
+// took longer than limitMs, or was given up, with errno saying why (ETIMEDOUT for the
+// last two, EHOSTUNREACH for a name that does not resolve).
 int ConnectWithin(const NetworkAddress& address, int limitMs);
 
 }  // namespace quillet

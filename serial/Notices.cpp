@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+
 #include <cstring>
 #include <mutex>
 
@@ -130,6 +131,10 @@ std::string NoticeMessage(int code, const std::string& text, const std::array<in
     case 17:
       return Framed({"Error writing to Log File:", text, std::strerror(a[0]), "", "Logging has been stopped"});
     case 14: return Framed({"Selected font size is too small"});
+    case 31:
+    case 32:
+      return Framed({code == 31 ? "Could not create Raw Capture File:" : "Error writing to Raw Capture File:", text,
+                     std::strerror(a[0]), "", "Raw capture is off"});
     case 15: {
       const std::string need = "need: " + to_string(a[0]) + " x " + to_string(a[1]) + " pixels";
       const std::string have = "have: " + to_string(a[2]) + " x " + to_string(a[3]) + " pixels";

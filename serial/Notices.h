@@ -22,8 +22,9 @@ int PendingNoticeCode();
 
 // Name of a SerialBusyStep value for the busy notice.
 std::string_view BusyStepName(int step);
-// The full message text of a notice (codes 11..17, 21..25, anything else the fallback).
-// Code 17 (a log that could not be written) takes the file name as text and errno in args[0].
+// The full message text of a notice (codes 11..17, 21..25, 31..32, anything else the fallback).
+// Codes 17 (a log that could not be written), 31 and 32 (the raw capture could not be
+// created or written) take the file name as text and errno in args[0].
 std::string NoticeMessage(int code, const std::string& text, const std::array<int, 4>& args);
 // The layout every message uses: a CR, then each non-empty line as six blanks, the line,
 // six blanks and a CR; each empty line as a lone CR.

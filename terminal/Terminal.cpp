@@ -135,6 +135,7 @@ void Terminal::Drain(Stamp tickStart) {
       used = Take(bytes, &tickStart);
     }
     RxTaken(bytes.first(used));
+    if (tap_ != nullptr) tap_->Received(bytes.first(used));
     RxRing.read.store(static_cast<std::uint32_t>((r + used) % RxRingSize), std::memory_order_release);
     if (used < run || XModemStartRequest) return;
   }

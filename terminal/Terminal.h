@@ -13,6 +13,7 @@
 #include "GraphicsLayer.h"
 #include "HexView.h"
 #include "HistoryView.h"
+#include "ReceiveTap.h"
 #include "TextLayer.h"
 
 namespace quillet {
@@ -74,6 +75,8 @@ class Terminal {
   // (screenOnly) just both layers cleared and the cursor home.
   void TerminalReset(bool screenOnly);
   void SetResetHooks(ResetHooks* hooks) { hooks_ = hooks; }
+  // Shown what the drain takes, batch by batch (nullptr: nobody).
+  void SetReceiveTap(ReceiveTap* tap) { tap_ = tap; }
 
  private:
   std::size_t Take(std::span<const std::uint8_t> bytes, const Stamp* tickStart);
@@ -82,6 +85,7 @@ class Terminal {
 
   DeviceReplies* replies_;
   ResetHooks* hooks_ = nullptr;
+  ReceiveTap* tap_ = nullptr;
 };
 
 }  // namespace quillet

@@ -2,6 +2,7 @@
 // ASCII, TAB, LF, CR), raw, through a buffer flushed at every CR.
 // User-interface thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,13 @@
 #include "CharSink.h"
 
 namespace quillet {
+
+// "2026-12-22 07:31:02.123 ": the local time of a wall-clock instant (milliseconds
+// since 1970) as the "timestamps" option puts it in front of each log line.
+inline constexpr std::size_t LogStampLength = 24;
+using LogStamp = std::array<char, LogStampLength>;
+void FormatLogStamp(std::int64_t epochMs, LogStamp& out);
+std::string FormatLogStamp(std::int64_t epochMs);
 
 // The text layer's PutChar hands its loggable characters to this sink.
 class LogWriter : public CharSink {
@@ -33,14 +41,23 @@ class LogWriter : public CharSink {
   // (notice 12 on failure); nothing when no name was ever chosen.
   void ToggleLogAppend();
   // One character from PutChar.  Flushed at CR; a write error ends logging and raises
-  // notice 17 with the file name and the error.
+  // notice 17 with the file name and the error.  With Timestamps, the first character
+  // of each line (the first of the log and each one after an LF) is preceded by the
+  // local time it was handed on.
   void LogChar(std::uint8_t ch) override;
+
+  // The "timestamps" option.
+  bool Timestamps = false;
 
  private:
   bool Open(const char* mode);
+  bool WriteStamp();
 
   std::FILE* file_ = nullptr;  // open exactly while logging
   std::string fileName_;
+  bool atLineStart_ = true;
+  std::int64_t stampSecond_ = -1;  // the second whose text stamp_ holds
+  LogStamp stamp_{};
   char buffer_[8192];
 };
 

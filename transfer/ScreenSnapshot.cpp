@@ -16,6 +16,23 @@ std::string SnapshotText(const std::function<std::string_view(int row)>& rowText
   return text;
 }
 
+std::string SnapshotText(const History& history, const std::function<std::string_view(int row)>& rowText) {
+  std::string text;
+  text.reserve(history.Size() * 41 + SnapshotRows * 81);
+  char line[History::Columns];
+  for (std::int64_t n = history.Oldest(); n < history.Added(); ++n) {
+    const History::Line& cells = history.At(n);
+    std::size_t end = 0;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      line[c] = static_cast<char>(TextByteOf(CodeByte(cells[c])));
+      if (line[c] != ' ') end = c + 1;
+    }
+    text.append(line, end);
+    text.push_back('\n');
+  }
+  return text + SnapshotText(rowText);
+}
+
 std::string SnapshotText(const std::array<std::string, SnapshotRows>& rows) {
   return SnapshotText([&rows](int row) { return std::string_view(rows[row - 1]); });
 }

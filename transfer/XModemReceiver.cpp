@@ -12,6 +12,7 @@ constexpr int kCrcAsks = 3;
 constexpr std::int64_t kByteTimeout = 1000;    // between the bytes of one block
 constexpr std::int64_t kEotQuiet = 1000;       // silence that makes a 0x04 an EOT
 constexpr std::int64_t kQuiet = 500;           // silence that ends a purge
+constexpr std::int64_t kCheckWait = 300;       // silence after a checksum-sized first block
 constexpr std::int64_t kPurgeLimit = 3000;     // longest purge of a line that never goes quiet
 
 }  // namespace
@@ -115,6 +116,7 @@ void XModemReceiver::FirstByte(std::uint8_t b, Stamp now) {
     phase_ = Phase::InBlock;
     block_.clear();
     blockData_ = b == XModemSTX ? XModemBigDataSize : XModemDataSize;
+    eitherCheck_ = !started_ && options_.askForCrc;
   } else if (b == XModemEOT) {
     phase_ = Phase::EotSeen;
   } else if (b == XModemCAN) {
@@ -127,24 +129,36 @@ void XModemReceiver::FirstByte(std::uint8_t b, Stamp now) {
 void XModemReceiver::BlockByte(std::uint8_t b, Stamp now) {
   lastByte_ = now;
   block_.push_back(static_cast<char>(b));
-  if (block_.size() == 2 + blockData_ + (crc_ ? 2 : 1)) BlockComplete(now);
+  // Either check: a CRC-sized block is complete; a checksum-sized one once the line
+  // stays quiet (Tick).
+  if (block_.size() == BodySize(eitherCheck_ || crc_)) {
+    if (eitherCheck_) crc_ = true;
+    BlockComplete(now);
+  }
+}
+
+bool XModemReceiver::BodyGood(bool crc) const {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block_.data());
+  const std::uint8_t* data = bytes + 2;
+  if (bytes[1] != static_cast<std::uint8_t>(255 - bytes[0])) return false;
+  if (!crc) return bytes[2 + blockData_] == XModemChecksum(data, blockData_);
+  const std::uint16_t sum = XModemCrc16(data, blockData_);
+  return bytes[2 + blockData_] == (sum >> 8) && bytes[3 + blockData_] == (sum & 0xFF);
 }
 
 void XModemReceiver::BlockComplete(Stamp now) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block_.data());
-  const std::uint8_t number = bytes[0];
-  const std::uint8_t* data = bytes + 2;
-  bool good = bytes[1] == static_cast<std::uint8_t>(255 - number);
-  if (crc_) {
-    const std::uint16_t crc = XModemCrc16(data, blockData_);
-    good = good && bytes[2 + blockData_] == (crc >> 8) && bytes[3 + blockData_] == (crc & 0xFF);
-  } else {
-    good = good && bytes[2 + blockData_] == XModemChecksum(data, blockData_);
-  }
-  if (!good) {
+  eitherCheck_ = false;
+  if (!BodyGood(crc_)) {
     StartPurge(now);
     return;
   }
+  AcceptBlock(now);
+}
+
+void XModemReceiver::AcceptBlock(Stamp now) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block_.data());
+  const std::uint8_t number = bytes[0];
+  const std::uint8_t* data = bytes + 2;
   if (number == expected_) {
     Send(XModemACK);
     data_.append(reinterpret_cast<const char*>(data), blockData_);
@@ -183,7 +197,12 @@ void XModemReceiver::Tick(Stamp now) {
       if (now - phaseStart_ > kReplyTimeout) AskAgain(now);
       break;
     case Phase::InBlock:
-      if (now - lastByte_ > kByteTimeout) AskAgain(now);  // the line is quiet already
+      if (eitherCheck_ && block_.size() == BodySize(false) && now - lastByte_ > kCheckWait) {
+        crc_ = false;  // no CRC byte followed: a checksum block
+        BlockComplete(now);
+      } else if (now - lastByte_ > kByteTimeout) {
+        AskAgain(now);  // the line is quiet already
+      }
       break;
     case Phase::EotSeen:
       if (now - lastByte_ > kEotQuiet) {

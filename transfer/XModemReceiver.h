@@ -57,7 +57,10 @@ class XModemReceiver {
 
   void FirstByte(std::uint8_t b, Stamp now);
   void BlockByte(std::uint8_t b, Stamp now);
+  std::size_t BodySize(bool crc) const { return 2 + blockData_ + (crc ? 2 : 1); }
+  bool BodyGood(bool crc) const;
   void BlockComplete(Stamp now);
+  void AcceptBlock(Stamp now);
   void Request(Stamp now);
   void AskAgain(Stamp now);
   void StartPurge(Stamp now);
@@ -69,6 +72,9 @@ class XModemReceiver {
   Phase phase_ = Phase::Requesting;
   bool started_ = false;   // a good block has arrived
   bool crc_ = false;       // the blocks carry a CRC-16
+  // The first block after asking for CRC may carry either check: the sender may have
+  // seen one of our "C"s late, or only the NAK.  Its length tells.
+  bool eitherCheck_ = false;
   int requests_ = 0;       // start requests sent
   int badTries_ = 0;       // bad receptions in a row
   std::uint8_t expected_ = 1;

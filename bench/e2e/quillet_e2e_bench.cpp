@@ -49,7 +49,7 @@ struct Options {
 };
 
 // Targets.
-constexpr double CpuPerMbTarget = 0.10, MemoryTargetMb = 80, LagTargetMs = 40, BehindTargetMs = 50;
+constexpr double CpuPerMbTarget = 0.10, MemoryTargetMb = 45, LagTargetMs = 40, BehindTargetMs = 50;
 constexpr double EchoShowMedianMs = 8, EchoShowP95Ms = 16, RoundTripMs = 10;
 constexpr double MB = 1e6;
 constexpr double IdleSeconds = 3;  // the CPU counters tick in 10 ms steps
@@ -273,8 +273,8 @@ bool Session(const Options& o, bool paced) {
     if (th.seconds > 0) std::printf(" %s %.2f s;", th.name.c_str(), th.seconds);
   std::printf("\n");
   if (o.xvfb) std::printf("    the X server (context, not counted): %.2f s = %.3f s/MB\n", xcpu, xcpu / mb);
-  std::printf("  peak resident memory (VmHWM): %.1f MB   target: < %.0f ... %s\n", hwm / 1024.0, MemoryTargetMb,
-              Verdict(hwm > 0 && hwm / 1024.0 < MemoryTargetMb));
+  std::printf("  peak resident memory (VmHWM, the scrollback full by now): %.1f MB   target: <= %.0f ... %s\n",
+              hwm / 1024.0, MemoryTargetMb, Verdict(hwm > 0 && hwm / 1024.0 <= MemoryTargetMb));
   std::printf("  highest RxRing backlog: %llu bytes of %llu (%.1f%%)\n",
               static_cast<unsigned long long>(s.rxPeakBacklog), static_cast<unsigned long long>(s.rxRingSize),
               s.rxRingSize ? 100.0 * s.rxPeakBacklog / s.rxRingSize : 0);
@@ -285,12 +285,9 @@ bool Session(const Options& o, bool paced) {
     std::printf("  picture behind the stream (probe written -> seen on screen), %zu of %zu probes seen:\n",
                 lag.seen, lag.probes);
     std::printf("    median %.1f ms, 95%% %.1f ms, max %.1f ms", lag.medianMs, lag.p95Ms, lag.maxMs);
-    // The figure includes the wait in the pty for the serial thread's next turn (up to
-    // about 20 ms) and the X server's copy, so "about 40 ms" is judged on the maximum with
-    // a quarter more.
     if (paced)
-      std::printf("   target: about %.0f ms (max <= %.0f) ... %s\n", LagTargetMs, LagTargetMs * 1.25,
-                  Verdict(lag.seen == lag.probes && lag.maxMs <= LagTargetMs * 1.25));
+      std::printf("   target: 95%% <= %.0f ms, every probe seen ... %s\n", LagTargetMs,
+                  Verdict(lag.seen == lag.probes && lag.p95Ms <= LagTargetMs));
     else std::printf("\n");
     if (caughtUp > 0) std::printf("    last probe seen %.1f ms after it was written\n", (caughtUp - last.writtenAt) * 1000);
     else std::printf("    the last probe never showed\n");

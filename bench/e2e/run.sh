@@ -14,7 +14,10 @@ bench=$build/bench/e2e/quillet_e2e_bench
 # Xvfb picks a free display number itself and tells it through a pipe.
 fifo=$(mktemp -u /tmp/quillet-e2e-display.XXXXXX)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+# QT_SCALE_FACTOR=2 (a high-density screen) needs a screen twice the size.
+screen=1280x1024x24
+[ -n "${QT_SCALE_FACTOR:-}" ] && screen=2560x2048x24
+Xvfb -displayfd 3 -screen 0 $screen -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -f "$fifo"' EXIT
 trap 'exit 130' INT TERM

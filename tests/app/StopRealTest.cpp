@@ -5,34 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 
-#include <atomic>
 #include <thread>
 
+#include "CpuHogs.h"
 #include "RealWindowFixture.h"
 
 namespace quillet::testing {
 namespace {
-
-// Keeps every core busy while it lives.
-class CpuHogs {
- public:
-  CpuHogs() {
-    const unsigned n = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < n; ++i)
-      hogs_.emplace_back([this] {
-        volatile unsigned long x = 0;
-        while (!stop_.load(std::memory_order_relaxed)) x = x + 1;
-      });
-  }
-  ~CpuHogs() {
-    stop_.store(true);
-    for (auto& t : hogs_) t.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> hogs_;
-};
 
 class StopReal : public RealWindow {
  protected:
@@ -61,6 +40,16 @@ class StopReal : public RealWindow {
     X("xdotool key ctrl+space");
     return WaitFor([&] { return X("xdotool getwindowname " + win).find(board_ + ":115200") == 0; }, 5000);
   }
+  // Quillet with its standard output on `fd` (closed here), the received data traced to
+  // it, connected to the board.
+  bool StartTracingInto(int fd) {
+    const bool started = StartQuillet(fd);
+    close(fd);
+    const std::string win = started ? WaitForWindow() : std::string();
+    if (win.empty()) return false;
+    TraceReceivedData(win);
+    return Connect(win);
+  }
   void TypeLine(const std::string& text) {
     X("xdotool type --delay 10 '" + text + "'");
     X("xdotool key Return");
@@ -75,12 +64,7 @@ class StopReal : public RealWindow {
 TEST_F(StopReal, ClosedStandardOutputDoesNotEndTheProgram) {
   int p[2];
   ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-  ASSERT_TRUE(StartQuillet(p[1]));
-  close(p[1]);
-  const std::string win = WaitForWindow();
-  ASSERT_FALSE(win.empty()) << ReadAll(dir_ / "quillet.log");
-  TraceReceivedData(win);
-  ASSERT_TRUE(Connect(win));
+  ASSERT_TRUE(StartTracingInto(p[1]));
   TypeLine("HELP");
   pollfd readable{p[0], POLLIN, 0};
   ASSERT_EQ(poll(&readable, 1, 5000), 1) << "no trace on standard output";
@@ -101,12 +85,7 @@ TEST_F(StopReal, StandardOutputNobodyReadsDoesNotStallReception) {
   int p[2];
   ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
   fcntl(p[0], F_SETPIPE_SZ, 4096);
-  ASSERT_TRUE(StartQuillet(p[1]));
-  close(p[1]);
-  const std::string win = WaitForWindow();
-  ASSERT_FALSE(win.empty()) << ReadAll(dir_ / "quillet.log");
-  TraceReceivedData(win);
-  ASSERT_TRUE(Connect(win));
+  ASSERT_TRUE(StartTracingInto(p[1]));
   for (int i = 0; i < 4; ++i) TypeLine("HELP");  // about 20 KB of trace
   TypeLine("PRINT \"MARK\"");
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));

@@ -15,6 +15,7 @@
 #include "AppFixture.h"
 #include "AppKeyboard.h"
 #include "ConnectDialog.h"
+#include "CpuHogs.h"
 #include "FileDialogs.h"
 #include "LogWriter.h"
 #include "PaletteEditor.h"
@@ -30,27 +31,6 @@ std::string ReadAll(const std::string& path) {
   s << f.rdbuf();
   return s.str();
 }
-
-// Keeps every core busy while it lives, so that the bounds hold on a loaded machine.
-class CpuHogs {
- public:
-  CpuHogs() {
-    const unsigned n = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < n; ++i)
-      hogs_.emplace_back([this] {
-        volatile unsigned long x = 0;
-        while (!stop_.load(std::memory_order_relaxed)) x = x + 1;
-      });
-  }
-  ~CpuHogs() {
-    stop_.store(true);
-    for (auto& t : hogs_) t.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> hogs_;
-};
 
 class StopRequest : public AppFixture {
  protected:

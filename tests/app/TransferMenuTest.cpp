@@ -107,6 +107,27 @@ TEST_F(TransferMenu, TextSaveByHandFromAChecksumOnlyBoard) {
   EXPECT_EQ(ReadAll(path), "10 PRINT\r\r\n");
 }
 
+// Closed between the announcement and the start: the transfer does not run, asks for
+// no file, tells the board with CAN CAN, and the window then closes.
+TEST_F(TransferMenu, CloseBeforeTheStartCancelsWithoutADialog) {
+  ConnectPty();
+  ReadDevice(100);
+  int dialogs = 0;
+  FileDialogAnswer = [&](FileDialog) -> std::optional<std::string> {
+    ++dialogs;
+    return std::nullopt;
+  };
+  form_->Term.XModemLoadActive = form_->Term.XModemStartRequest = true;  // announced
+  form_->close();
+  EXPECT_FALSE(form_->Destroyed);  // it waits for the transfer's turn
+  form_->Timer3Timer();
+  FileDialogAnswer = nullptr;
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(form_->Destroyed);
+  EXPECT_FALSE(form_->Term.XModemLoadActive || form_->Term.XModemStartRequest);
+  EXPECT_EQ(ReadDevice(200), "\x18\x18");
+}
+
 // The raw send: the file's bytes unchanged, the bytes left in the status line, and
 // Ctrl-C to stop it.
 TEST_F(TransferMenu, RawSendGoesOutUnchangedAndCanBeCancelled) {
@@ -138,6 +159,13 @@ TEST_F(TransferMenu, RawSendGoesOutUnchangedAndCanBeCancelled) {
   Tick();
   EXPECT_FALSE(RawFileSend.Running());
   EXPECT_LT(ReadDevice(300).size(), bytes.size());
+
+  // The end of the connection ends the send: nothing of it goes to the next one.
+  form_->Popup->MenuItem4C3->trigger();
+  ASSERT_TRUE(RawFileSend.Running());
+  Tick();
+  ClosePort();
+  EXPECT_FALSE(RawFileSend.Running());
   FileDialogAnswer = nullptr;
 }
 

@@ -29,6 +29,8 @@ constexpr int kPlayToneSucceeded = 11;
 constexpr int kBellsNotConsumed = 12;
 constexpr int kCountNotSixteen = 13;
 constexpr int kVisualBellWrong = 14;
+constexpr int kStopNotBounded = 15;
+constexpr int kStopAfterReleaseFailed = 16;
 
 // Polls until BellCount is 0; false after the limit.
 bool WaitForBellsConsumed(int limitMs) {
@@ -189,5 +191,34 @@ TEST(BellThread, NoSoundDeviceTellsOnceInItsOwnWordsAndAsksForTheVisualBell) {
   }
 }
 
+// A sound device that hangs must not hold the shutdown: the stop gives up after about a
+// second, and a thread whose device comes back still ends when asked again.
+TEST(BellThread, StopIsBoundedWhileTheDeviceHangs) {
+  PrivateAlsa alsa = PrivateAlsa::Hanging();
+  const std::string fifo = alsa.raw;
+  ASSERT_EQ(alsa.Run([fifo] {
+              BellVolume.store(50);
+              StartBellThread();
+              BellCount.store(1);
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));  // now inside the device
+              const auto t0 = std::chrono::steady_clock::now();
+              const bool gaveUp = !StopBellThread(1000);
+              const auto took = std::chrono::steady_clock::now() - t0;
+              if (!gaveUp || took > std::chrono::seconds(5)) return kStopNotBounded;
+              std::thread reader([fifo] {  // the device answers again
+                const int fd = open(fifo.c_str(), O_RDONLY);
+                char buf[4096];
+                while (fd >= 0 && read(fd, buf, sizeof buf) > 0) {
+                }
+                if (fd >= 0) close(fd);
+              });
+              const bool ended = StopBellThread(20000);
+              reader.join();
+              return ended ? kOk : kStopAfterReleaseFailed;
+            }),
+            kOk);
+}
+
 }  // namespace
+
 }  // namespace quillet

@@ -2,6 +2,7 @@
 // is whatever the test defines.  ALSA reads its configuration once per process, so every
 // configuration gets a fresh child; the test process itself never calls ALSA.
 #pragma once
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,20 @@ struct PrivateAlsa {
             "  type file\n"
             "  slave.pcm \"null\"\n"
             "  file \"|cat >> " + a.raw + "\"\n"
+            "  format \"raw\"\n"
+            "}\n");
+    return a;
+  }
+
+  // "default" writes its samples into a FIFO at `raw` that nobody reads yet: the device
+  // hangs in its first call, as a sound server that stopped answering would.
+  static PrivateAlsa Hanging() {
+    PrivateAlsa a = Make();
+    mkfifo(a.raw.c_str(), 0600);
+    a.Write("pcm.!default {\n"
+            "  type file\n"
+            "  slave.pcm \"null\"\n"
+            "  file \"" + a.raw + "\"\n"
             "  format \"raw\"\n"
             "}\n");
     return a;

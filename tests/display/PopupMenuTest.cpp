@@ -35,6 +35,13 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
       {"MenuItem9D", "RESET terminal"},   {"MenuItem10", "diagnostics"},
       {"MenuItem10A", "off"},             {"MenuItem10B", "Rx Data -> console"},
       {"MenuItem10C", "VT and GFX codes"}, {"MenuItem11", "exit"},
+      {"MenuItem2C", "log"},              {"MenuItem2C1", "timestamps"},
+      {"MenuItem2C2", "raw capture"},     {"MenuItem13", "line"},
+      {"MenuItem13A", "LF also returns"}, {"MenuItem13B", "Enter sends CR"},
+      {"MenuItem13C", "Enter sends CR LF"}, {"MenuItem13D", "Enter sends LF"},
+      {"MenuItem13E", "Backspace sends BS"}, {"MenuItem13F", "Backspace sends DEL"},
+      {"MenuItem13G", "local echo"},      {"MenuItem9E", "clear history"},
+      {"MenuItem10D", "hex view"},
       {"MenuItem4C", "transfer"},
       {"MenuItem4C1", "receive file from board (SAVE)"},
       {"MenuItem4C1A", "text"},           {"MenuItem4C1B", "binary"},
@@ -53,8 +60,8 @@ TEST(PopupMenu, ItemsCarryTheirNamesAndCaptions) {
   for (QAction* a : menu.actions())
     order += (a->isSeparator() ? std::string("|") : a->objectName().toStdString()) + " ";
   EXPECT_EQ(order,
-            "MenuItem1A MenuItem1B MenuItem1C MenuItem2A MenuItem2B MenuItem3 MenuItem4A MenuItem4B "
-            "MenuItem4C MenuItem4D | "
+            "MenuItem1A MenuItem1B MenuItem1C MenuItem2A MenuItem2B MenuItem2C MenuItem3 MenuItemPlot MenuItemPicture "
+            "MenuItem4A MenuItem4B MenuItem4C MenuItem4D MenuItem13 | "
             "MenuItem5 MenuItem6 MenuItem7 MenuItem8 | MenuItem9 MenuItem10 MenuItem11 | "
             "MenuItem12 ");
   EXPECT_FALSE(menu.MenuItem12->text().isEmpty());
@@ -151,6 +158,12 @@ TEST(PopupMenu, RadioGroupsStartCheckedAndMapSenders) {
 
   EXPECT_EQ(menu.ClearResetOf(menu.MenuItem9A), 0);
   EXPECT_EQ(menu.ClearResetOf(menu.MenuItem9D), 3);
+  EXPECT_EQ(menu.ClearResetOf(menu.MenuItem9E), 4);
+  EXPECT_EQ(menu.EnterOf(menu.MenuItem13C), 1);
+  EXPECT_EQ(menu.BackspaceOf(menu.MenuItem13F), 1);
+  EXPECT_EQ(menu.EnterOf(menu.MenuItem13F), -1);
+  EXPECT_TRUE(menu.MenuItem13B->isChecked());
+  EXPECT_TRUE(menu.MenuItem13E->isChecked());
   EXPECT_EQ(menu.DiagModeOf(menu.MenuItem10B), 1);
   EXPECT_EQ(menu.DiagModeOf(menu.MenuItem9B), -1);
 

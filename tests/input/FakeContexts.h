@@ -71,8 +71,14 @@ struct FakeKeyboard : KeyboardContext {
   void ClearGraphics() override { Did("ClearGraphics"); }
   void ClearText() override { Did("ClearText"); }
   void ToggleLogging() override { Did("ToggleLogging"); }
+  void ToggleHexView() override { Did("ToggleHexView"); }
+  // Kept apart from `actions`: every key returns the scrollback view to live.
+  std::vector<HistoryMove> history;
+  void MoveHistory(HistoryMove m) override { history.push_back(m); }
   void OpenPopupMenuAtPointer() override { Did("OpenPopupMenuAtPointer"); }
   void PasteFromClipboard() override { Did("PasteFromClipboard"); }
+  void TogglePlot() override { Did("TogglePlot"); }
+  void SaveScreenPicture() override { Did("SaveScreenPicture"); }
   void ResetTerminal() override { Did("ResetTerminal"); }
   void ToggleCursorVisible() override { Did("ToggleCursorVisible"); }
   void EndPaste() override {

@@ -98,10 +98,13 @@ class NetworkPortTest : public ::testing::Test {
   }
 
   // Both ways through the server, every byte value included.
-  void ExpectBytesBothWays(test::PtyPair& board) {
+  void ExpectBytesBothWays(test::PtyPair& board, speed_t configured) {
     const Bytes down = AllByteValues(4);
-    // ser2net opens the device when the client connects; give it a moment to be there.
-    SleepMs(200);
+    // ser2net opens and configures the device once the client is there: bytes the board
+    // sent before that could be flushed.
+    termios tio{};
+    ASSERT_TRUE(WaitUntil([&] { return tcgetattr(board.Master(), &tio) == 0 && cfgetospeed(&tio) == configured; }));
+    SleepMs(50);
     ASSERT_TRUE(board.Send(down));
     const Bytes got = Drain(down.size());
     EXPECT_EQ(got.size(), down.size());
@@ -121,14 +124,14 @@ TEST_F(NetworkPortTest, RawTcpCarriesEveryByteBothWays) {
   Open(server->TcpUrl(), 115200);
   EXPECT_EQ(PortBaud.load(), 115200);
   EXPECT_EQ(GetPortPath(), server->TcpUrl());
-  ExpectBytesBothWays(server->rawBoard);
+  ExpectBytesBothWays(server->rawBoard, B9600);  // as ser2net's configuration says
   int bits = 0, known = 0;
   EXPECT_FALSE(QueryModemLines(bits, known)) << "raw TCP knows no modem lines";
 }
 
 TEST_F(NetworkPortTest, Rfc2217CarriesEveryByteBothWays) {
   Open(server->Rfc2217Url(), 115200);
-  ExpectBytesBothWays(server->board);
+  ExpectBytesBothWays(server->board, B115200);
 }
 
 // The rate and frame are set on the remote port.  A pty keeps CS8 without parity
@@ -239,6 +242,7 @@ TEST_F(NetworkPortTest, RefusedConnectGivesNotice21) {
   ASSERT_TRUE(TakeNotice(code, text, args));
   EXPECT_EQ(code, 21);
   EXPECT_EQ(text, url);
+  EXPECT_EQ(LastOpenError(), ECONNREFUSED);
 }
 
 int PumpCalls = 0;
@@ -273,6 +277,7 @@ TEST_F(NetworkPortTest, UnansweredConnectIsBoundedAndKeepsTheWindowAlive) {
   ::close(listener);
   EXPECT_EQ(Connected.load(), 0);
   EXPECT_EQ(PendingNoticeCode(), 21);
+  EXPECT_EQ(LastOpenError(), ETIMEDOUT);
   EXPECT_GE(took, NetworkConnectLimitMs);
   EXPECT_LT(took, NetworkConnectLimitMs + 3000) << "the connect is not bounded";
   EXPECT_GT(PumpCalls, 50) << "the window froze while connecting";

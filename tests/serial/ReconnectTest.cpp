@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -243,6 +245,37 @@ TEST_F(ReconnectTest, NetworkPortIsDialledAgainAfterTheConnectionDrops) {
   ASSERT_GT(::poll(&p, 1, 3000), 0);
   EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::read(peer, buf, sizeof buf))), "back");
   ::close(peer);
+}
+
+// A port held by another program (EBUSY) is tried again without a box until it is free.
+// Root passes the exclusive hold, so the waiting side runs as an unprivileged child.
+TEST_F(ReconnectTest, PortInUseIsRetriedQuietlyUntilItIsFree) {
+  PtyPair board;
+  ASSERT_EQ(chmod(board.SlavePath().c_str(), 0666), 0);
+  const int holder = ::open(board.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+  const std::string path = board.SlavePath();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SerialThreadRunning.store(false);  // the thread did not come along into the child
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    BeginReconnectWait(path, 9600, "8-N-1");
+    for (int i = 0; i < 3; ++i)
+      if (ReconnectStep() != LinkEvent::None || Pending() != 0 || LastOpenError() != EBUSY) _exit(3);
+    ioctl(holder, TIOCNXCL);  // the other program lets go
+    ::close(holder);
+    for (int i = 0; i < 20; ++i)
+      if (ReconnectStep() == LinkEvent::Reconnected) _exit(Connected.load() == 2 && Pending() == 0 ? 0 : 4);
+    _exit(5);
+  }
+  ::close(holder);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: a busy port gave a notice or a reopen; 4/5: not reopened once free";
 }
 
 }  // namespace

@@ -359,5 +359,34 @@ TEST(TextLayer, BacklogKeepsScreenTextExact) {
   EXPECT_EQ(text.CursorCol, 5);
 }
 
+// "LF also returns": a board sending bare LF draws straight lines; CR LF is unchanged.
+TEST(TextLayer, LfAlsoReturnsAsCrLf) {
+  for (const bool option : {false, true}) {
+    TextLayer text;
+    text.LfAlsoReturns = option;
+    text.PutText(testing::Bytes("one\ntwo\r\nthree\n"));
+    EXPECT_EQ(text.ScreenLine(1), Padded("one")) << option;
+    EXPECT_EQ(text.ScreenLine(2), Padded(option ? "two" : "   two")) << option;
+    EXPECT_EQ(text.ScreenLine(3), Padded("three")) << option;
+    EXPECT_EQ(text.CursorCol, option ? 1 : 6);
+    EXPECT_EQ(text.CursorRow, 4);
+  }
+}
+
+// The shown-text tap sees the bytes that reached the text layer, in order, whatever
+// the log does with them.
+TEST(TextLayer, ShownTextTapSeesEveryByteInOrder) {
+  struct Tap : ShownTextTap {
+    void Shown(std::span<const std::uint8_t> b) override { seen.append(b.begin(), b.end()); }
+    std::string seen;
+  } tap;
+  TextLayer text;
+  text.SetShownTap(&tap);
+  const std::string bytes = "plain \xB0text\r\n\x07\x1b" "after";
+  text.PutText(testing::Bytes(bytes));
+  text.PutChar('!');
+  EXPECT_EQ(tap.seen, bytes + "!");
+}
+
 }  // namespace
 }  // namespace quillet

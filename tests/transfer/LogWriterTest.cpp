@@ -2,10 +2,15 @@
 // Alt+L, and every way logging can end.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <regex>
+#include <vector>
 #include <string>
 
 #include "LogWriter.h"
@@ -196,6 +201,56 @@ TEST_F(LogWriterTest, TextLayerHandsOnOnlyWhatItShowsAsText) {
   for (std::uint8_t b : std::string("OK\r\n\xe9\xb0\x07\x08" "A\t\r")) text.PutChar(b);
   log.StopLog();
   EXPECT_EQ(ReadFileBytes(path), "OK\r\nA\t\r");
+}
+
+// The "timestamps" option: local time to the millisecond, then a blank.
+TEST(LogStamp, Format) {
+  const char* const tz = std::getenv("TZ");
+  const std::string saved = tz ? tz : "";
+  struct Case {
+    const char* zone;
+    std::int64_t epochMs;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"UTC0", 1797924662123, "2026-12-22 07:31:02.123 "},
+      {"UTC0", 0, "1970-01-01 00:00:00.000 "},
+      {"UTC0", 1797924662009, "2026-12-22 07:31:02.009 "},
+      {"CET-1", 1797924662999, "2026-12-22 08:31:02.999 "},
+      {"UTC0", -1, "1969-12-31 23:59:59.999 "},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(FormatLogStamp(c.epochMs), c.want) << c.zone << " " << c.epochMs;
+  }
+  if (tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
+
+TEST_F(LogWriterTest, TimestampsStartEveryLine) {
+  const std::string path = dir.Path("stamped.log");
+  log.Timestamps = true;
+  const auto now = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  const std::int64_t before = now();
+  ASSERT_TRUE(log.StartLog(path));
+  Log(log, "OK\r\n\r\nREADY\r\npartial");
+  log.StopLog();
+  const std::int64_t after = now();
+  const std::string got = ReadFileBytes(path);
+  // Four lines (an empty one included), each behind a stamp between before and after.
+  const std::regex line("(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) ([^\\n]*\\n?)");
+  std::vector<std::string> texts;
+  for (auto it = std::sregex_iterator(got.begin(), got.end(), line); it != std::sregex_iterator(); ++it) {
+    const std::string stamp = (*it)[1];
+    EXPECT_GE(stamp + " ", FormatLogStamp(before));
+    EXPECT_LE(stamp + " ", FormatLogStamp(after));
+    texts.push_back((*it)[2]);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"OK\r\n", "\r\n", "READY\r\n", "partial"})) << got;
+  EXPECT_EQ(got.size(), 4 * LogStampLength + std::string("OK\r\n\r\nREADY\r\npartial").size());
 }
 
 }  // namespace

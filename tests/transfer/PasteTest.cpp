@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ class PasteTest : public ::testing::Test {
   }
   // Begins a paste whose first line is empty: the first tick sends its CR in the slow
   // mode every paste starts with, then the clock moves past that first second.
+  // The drain showing the paste what the device sent.
+  void Echo(const std::string& bytes) {
+    LastRxTime = FakeNow.load();
+    PasteEchoTap().Received(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
   void StartAfterSlowSecond(const std::string& rest) {
     ASSERT_TRUE(StartPaste("\n" + rest));
     ASSERT_EQ(Step(), "\r");
@@ -111,20 +117,69 @@ TEST_F(PasteTest, TabEndsAChunkAndTheLineGoesOnWithoutWaiting) {
   EXPECT_EQ(Step(), "CD\r");
 }
 
-TEST_F(PasteTest, NextLineWaitsForMoreThan180msOfSilence) {
+TEST_F(PasteTest, ANeverEchoingDeviceGetsALinePerTick) {
   StartAfterSlowSecond("L1\nL2\nL3\n");
   EXPECT_EQ(Step(), "L1\r");
-  LastRxTime = FakeNow.load();  // echo of L1 arriving
-  EXPECT_EQ(Step(), "");
-  FakeNow += 180;
-  EXPECT_EQ(Step(), "");  // exactly 180 ms is not yet more than 180
-  FakeNow += 1;
-  EXPECT_EQ(Step(), "L2\r");
-  // The serial thread counts the CR down when the echo's LF comes: no need to wait.
-  LastRxTime = FakeNow.load();
-  EXPECT_EQ(Step(), "");
-  PasteLineCRs.fetch_sub(1);
+  EXPECT_EQ(Step(), "L2\r");  // nothing came back since the paste began: no wait
   EXPECT_EQ(Step(), "L3\r");
+}
+
+TEST_F(PasteTest, AnEchoingDeviceGetsWhatTheWindowHoldsAndMoreAsTheEchoReturns) {
+  const std::string line = std::string(20, 'a') + "\n";
+  std::string text;
+  for (int i = 0; i < 4; ++i) text += line;
+  StartAfterSlowSecond(text);
+  Echo("\r\n> ");  // the device echoed the first (empty) line
+  // 32 bytes may be in flight: the first line and 11 bytes of the second.
+  EXPECT_EQ(Step(), std::string(20, 'a') + "\r" + std::string(11, 'a'));
+  EXPECT_EQ(Step(), "");
+  PasteAfterDrain();
+  EXPECT_EQ(TakeSent(), "");  // no echo yet: nothing more
+  // Output that is not the echo ("OK", a prompt) makes no room.
+  Echo("OK\a> ");
+  PasteAfterDrain();
+  EXPECT_EQ(TakeSent(), "");
+  // The drain shows the echo of the first line (letters in another case count too):
+  // it came back at once, so the window widens to 64 (no wider before the echo's pace
+  // is known), and the rest goes without waiting for Timer3.
+  Echo(std::string(20, 'A') + "\r\n");
+  PasteAfterDrain();
+  EXPECT_EQ(TakeSent(), std::string(9, 'a') + "\r" + line.substr(0, 20) + "\r" + line.substr(0, 20) + "\r");
+  EXPECT_EQ(Step(), "");
+  EXPECT_EQ(PastePos, 0);
+}
+
+TEST_F(PasteTest, AnEchoThatStopsIsWaitedForNoLongerThan180ms) {
+  StartAfterSlowSecond(std::string(100, 'b') + "\n");
+  Echo("\r\n");
+  EXPECT_EQ(Step(), std::string(32, 'b'));
+  FakeNow += 180;
+  EXPECT_EQ(Step(), "");
+  FakeNow += 1;  // more than 180 ms without a byte from the device
+  EXPECT_EQ(Step(), std::string(32, 'b'));
+}
+
+// Lines that end in CR LF or LF are paced as lines too: their echo settles them.
+TEST_F(PasteTest, LinesEndingInCrLfOrLfAreSettledByTheirEcho) {
+  for (const std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\n")}) {
+    CancelPaste();
+    const std::string end(lineEnd);
+    ASSERT_TRUE(StartPaste("\n" + std::string(20, 'c') + "\n" + std::string(20, 'd') + "\n", lineEnd));
+    EXPECT_EQ(Step(), lineEnd.substr(0, 1));
+    if (lineEnd.size() == 2) {
+      FakeNow += 301;  // slow mode's wait after a line
+      LastRxTime = 0;
+      EXPECT_EQ(Step(), "\n");
+    }
+    FakeNow += 1001;
+    Echo("\r\n");  // the empty line's echo
+    // 32 bytes in flight: the first line and what fits of the second.
+    const std::string first = std::string(20, 'c') + end;
+    EXPECT_EQ(Step(), first + std::string(32 - first.size(), 'd'));
+    Echo(std::string(20, 'c') + end);
+    PasteAfterDrain();
+    EXPECT_EQ(TakeSent(), std::string(20 - (32 - first.size()), 'd') + end);
+  }
 }
 
 TEST_F(PasteTest, EscapeSequenceSwitchesToSlowModeWithPausesAfterCR) {
@@ -165,6 +220,20 @@ TEST_F(PasteTest, SecondStartWhileRunningIsIgnored) {
   EXPECT_FALSE(StartPaste("second\n"));
   EXPECT_EQ(PasteBuffer, "first\r");
   EXPECT_FALSE(StartPaste(""));
+}
+
+// The lines end in what Enter sends (the "line" options).
+TEST_F(PasteTest, LinesEndAsEnterSends) {
+  const struct {
+    std::string_view lineEnd;
+    const char* want;
+  } cases[] = {{"\r", "10 A\r20 B\r"}, {"\r\n", "10 A\r\n20 B\r\n"}, {"\n", "10 A\n20 B\n"}};
+  for (const auto& c : cases) {
+    CancelPaste();
+    ASSERT_TRUE(StartPaste("10 A\r\n20 B", c.lineEnd));
+    EXPECT_EQ(PasteBuffer, c.want);
+    EXPECT_EQ(PasteLen, static_cast<int>(PasteBuffer.size()));
+  }
 }
 
 TEST_F(PasteTest, TextThatPreparesToNothingStartsNothing) {

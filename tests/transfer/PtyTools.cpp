@@ -135,9 +135,10 @@ void ScriptedDevice::Write(std::string_view bytes) {
   WriteAll(fd_, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-PtyProxy::PtyProxy(int terminalSide, int deviceSide, Filter toDevice, Filter toTerminal)
+PtyProxy::PtyProxy(int terminalSide, int deviceSide, Filter toDevice, Filter toTerminal, int deviceOut)
     : terminalSide_(terminalSide),
       deviceSide_(deviceSide),
+      deviceOut_(deviceOut < 0 ? deviceSide : deviceOut),
       toDevice_(std::move(toDevice)),
       toTerminal_(std::move(toTerminal)),
       thread_([this] { Run(); }) {}
@@ -150,7 +151,7 @@ PtyProxy::~PtyProxy() {
 void PtyProxy::Run() {
   std::size_t counts[2] = {0, 0};
   while (!stop_) {
-    pollfd p[2] = {{terminalSide_, POLLIN, 0}, {deviceSide_, POLLIN, 0}};
+    pollfd p[2] = {{terminalSide_, POLLIN, 0}, {deviceOut_, POLLIN, 0}};
     if (::poll(p, 2, 5) <= 0) continue;
     for (int side = 0; side < 2; ++side) {
       if (!(p[side].revents & POLLIN)) continue;
@@ -171,11 +172,28 @@ void PtyProxy::Run() {
   }
 }
 
-pid_t SpawnOnTty(int ttyFd, const std::vector<std::string>& argv) {
+Pipe::Pipe() {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  read = fds[0];
+  write = fds[1];
+}
+
+Pipe::~Pipe() {
+  CloseWriteEnd();
+  if (read >= 0) ::close(read);
+}
+
+void Pipe::CloseWriteEnd() {
+  if (write >= 0) ::close(write);
+  write = -1;
+}
+
+pid_t SpawnOnTty(int ttyFd, const std::vector<std::string>& argv, int outFd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ttyFd, 0);
-  posix_spawn_file_actions_adddup2(&actions, ttyFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, outFd >= 0 ? outFd : ttyFd, 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -59,23 +59,38 @@ class ScriptedDevice {
 };
 
 // Relays between two pty masters.  A filter sees each byte (with its index in that
-// direction) and may change it; returning false drops it.
+// direction) and may change it; returning false drops it.  The device's output may
+// come from another descriptor (deviceOut, a pipe) instead of deviceSide.
 class PtyProxy {
  public:
   using Filter = std::function<bool(std::size_t index, std::uint8_t& b)>;
-  PtyProxy(int terminalSide, int deviceSide, Filter toDevice, Filter toTerminal);
+  PtyProxy(int terminalSide, int deviceSide, Filter toDevice, Filter toTerminal, int deviceOut = -1);
   ~PtyProxy();
 
  private:
   void Run();
-  int terminalSide_, deviceSide_;
+  int terminalSide_, deviceSide_, deviceOut_;
   Filter toDevice_, toTerminal_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
-// Runs a program with stdin and stdout on the tty fd (stderr to /dev/null).
-pid_t SpawnOnTty(int ttyFd, const std::vector<std::string>& argv);
+// Runs a program with stdin and stdout on the tty fd (stderr to /dev/null), or with
+// stdout on outFd when given.
+pid_t SpawnOnTty(int ttyFd, const std::vector<std::string>& argv, int outFd = -1);
+
+// A pipe, both ends closed by the destructor (or earlier with CloseWriteEnd).
+// lrzsz's rx flushes its tty as it exits, which on a pty can discard its last ACK
+// before the relay has read it; with its output on a pipe nothing is lost.
+struct Pipe {
+  Pipe();
+  ~Pipe();
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void CloseWriteEnd();
+  int read = -1;
+  int write = -1;
+};
 // Exit status, or -1 after timeoutMs (the child is then killed).
 int WaitChild(pid_t pid, int timeoutMs);
 

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "PrepareText.h"
+#include "RawCapture.h"
 #include "XModem.h"
 #include "XModemTestSupport.h"
 
 namespace quillet {
 namespace {
 
+using testing::Pipe;
 using testing::PtyPair;
 using testing::PtyProxy;
 using testing::ReadFileBytes;
@@ -103,14 +105,17 @@ std::string LoadIntoRx(PtyProxy::Filter toDevice, PtyProxy::Filter toTerminal, s
     dev.WriteByte(ACK);
     command = dev.Read(15, 3000);
     // -U: rx may write to an absolute path.
-    const pid_t rx = SpawnOnTty(device.slave, {"rx", "-X", "-b", "-q", "-U", received});
-    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal);
+    Pipe rxOut;
+    const pid_t rx = SpawnOnTty(device.slave, {"rx", "-X", "-b", "-q", "-U", received}, rxOut.write);
+    rxOut.CloseWriteEnd();
+    PtyProxy relay(wire.pty.master, device.master, toDevice, toTerminal, rxOut.read);
     rc = WaitChild(rx, 30000);
   });
   XModemLoad(ui);
   deviceThread.join();
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown;
   return ReadFileBytes(received);
 }
 
@@ -193,6 +198,29 @@ TEST(XModemWithLrzsz, SaveFromSxThroughADamagedBlockAndALostAck) {
   const std::string program = Listing();
   // Terminal -> device: NAK, ACK (block 1), NAK (damaged block 2), ACK (block 2) lost.
   EXPECT_EQ(SaveFromSx(PaddedProgram(program), DropAck(2), Damage(InBlock(2, 40))), program);
+}
+
+// The raw capture holds every byte sx sent, the blocks the transfer read included.
+TEST(XModemWithLrzsz, RawCaptureHoldsTheBytesTheTransferRead) {
+  if (!HaveLrzsz()) GTEST_SKIP() << "lrzsz not installed";
+  TempDir dir;
+  const std::string raw = dir.Path("board.raw");
+  RawCaptureWriter capture;
+  ASSERT_TRUE(capture.Start(raw));
+  auto sent = std::make_shared<std::string>();
+  const std::string program = Listing();
+  EXPECT_EQ(SaveFromSx(PaddedProgram(program), nullptr,
+                       [sent](std::size_t, std::uint8_t& b) {
+                         sent->push_back(static_cast<char>(b));
+                         return true;
+                       }),
+            program);
+  RxDiscard();  // whatever came after the transfer's last read
+  capture.Stop();
+  const std::string got = ReadFileBytes(raw);
+  EXPECT_GT(got.size(), 132u * 3);
+  EXPECT_EQ(got.substr(0, 3), "\x01\x01\xfe") << "block 1 as it came";
+  EXPECT_TRUE(got == *sent) << got.size() << " captured, " << sent->size() << " sent";
 }
 
 // A program of the given number of blocks, its lines numbered so that no two blocks
@@ -279,11 +307,18 @@ std::string ManualLoadIntoRx(const std::string& file, std::vector<std::string> r
   rxArgs.insert(rxArgs.begin(), "rx");
   for (const char* a : {"-q", "-U"}) rxArgs.push_back(a);
   rxArgs.push_back(received);
-  PtyProxy relay(wire.pty.master, device.master, std::move(toDevice), nullptr);
-  const pid_t rx = SpawnOnTty(device.slave, rxArgs);
+  Pipe rxOut;
+  auto answers = std::make_shared<std::string>();  // what rx sent, for a failure message
+  const PtyProxy::Filter record = [answers](std::size_t, std::uint8_t& b) {
+    answers->push_back(static_cast<char>(b));
+    return true;
+  };
+  PtyProxy relay(wire.pty.master, device.master, std::move(toDevice), record, rxOut.read);
+  const pid_t rx = SpawnOnTty(device.slave, rxArgs, rxOut.write);
+  rxOut.CloseWriteEnd();
   XModemLoad(ui, {.manual = true, .binary = binary});
   EXPECT_EQ(WaitChild(rx, 30000), 0);
-  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown;
+  EXPECT_EQ(ui.shown.find("failed"), std::string::npos) << ui.shown << "\nrx sent: " << ::testing::PrintToString(*answers);
   return ReadFileBytes(received);
 }
 

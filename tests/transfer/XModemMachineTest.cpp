@@ -80,7 +80,21 @@ TEST(XModemReceiverMachine, CrcIsAskedForThreeTimesThenNakAndFinallyGivesUp) {
 TEST(XModemReceiverMachine, SenderThatIgnoresTheCrcRequestIsReceivedWithChecksums) {
   Rx r({.askForCrc = true, .silentWhenNoSender = false});
   EXPECT_EQ(r.rx.TakeOutput() + r.Advance(3100), std::string(3, 'C') + NAK);
-  EXPECT_EQ(r.Feed(Frame(1, 'x', 128, false)), std::string(1, ACK));
+  // The first block may carry either check: a checksum one is taken once no CRC byte
+  // follows it.
+  EXPECT_EQ(r.Feed(Frame(1, 'x', 128, false)), "");
+  EXPECT_EQ(r.Advance(400), std::string(1, ACK));
+  EXPECT_EQ(r.Feed(Frame(2, 'y', 128, false)), std::string(1, ACK));
+  EXPECT_EQ(r.rx.Data(), std::string(128, 'x') + std::string(128, 'y'));
+}
+
+// A sender that saw one of the "C"s late answers our NAK with CRC blocks.
+TEST(XModemReceiverMachine, LateCrcAnswerAfterTheNakIsTaken) {
+  Rx r({.askForCrc = true, .silentWhenNoSender = false});
+  EXPECT_EQ(r.rx.TakeOutput() + r.Advance(3100), std::string(3, 'C') + NAK);
+  EXPECT_EQ(r.Feed(Frame(1, 'c', 128, true)), std::string(1, ACK));
+  EXPECT_EQ(r.Feed(Frame(2, 'd', 1024, true)), std::string(1, ACK));
+  EXPECT_EQ(r.rx.Data(), std::string(128, 'c') + std::string(1024, 'd'));
 }
 
 TEST(XModemReceiverMachine, CrcAnd1KBlocksAreAccepted) {

@@ -7,6 +7,7 @@
 
 #include "Demo.h"
 #include "MouseReport.h"
+#include "PlotStream.h"
 #include "Replies.h"
 #include "Script.h"
 #include "Statements.h"
@@ -20,6 +21,7 @@ constexpr std::string_view kHelp =
     "  HELP            this list\r\n"
     "  COLORS          coloured text (SGR 30-37, 40-47, bold, dim, reverse)\r\n"
     "  DEMO            a picture on the graphics layer\r\n"
+    "  PLOT            sin, cos and saw values, 50 lines a second (a key ends it)\r\n"
     "  EDITOR          a full-screen editor demo (Ctrl-C ends it)\r\n"
     "  CLS             clear the screen and the graphics layer\r\n"
     "  BELL            ring the bell\r\n"
@@ -77,10 +79,13 @@ void Basic::interject(std::string_view text) {
 
 // ---- input path ----
 
-void Basic::receive(std::string_view bytes, Ms now) {
+std::size_t Basic::receive(std::string_view bytes, Ms now) {
+  std::size_t taken = 0;
   for (const char ch : bytes) {
+    if (!options_.slow && !readsInput(now)) break;
     const auto b = static_cast<std::uint8_t>(ch);
     ++received_;
+    ++taken;
     if (!options_.slow) {
       process(b, now);
     } else if (activity_ && input_.empty()) {
@@ -90,6 +95,7 @@ void Basic::receive(std::string_view bytes, Ms now) {
     }
   }
   tick(now);
+  return taken;
 }
 
 void Basic::tick(Ms now) {
@@ -99,7 +105,7 @@ void Basic::tick(Ms now) {
   }
   while (!input_.empty()) {
     if (!activity_) {
-      if (now < readyAt_) break;
+      if (now < readyAt_ || !readsInput(now)) break;
       readyAt_ = now + options_.charMs;
     }
     process(*input_.pop(), now);
@@ -108,7 +114,7 @@ void Basic::tick(Ms now) {
 
 Ms Basic::nextWakeup() const {
   Ms next = activity_ ? activity_->deadline() : kNever;
-  if (!input_.empty()) next = std::min(next, readyAt_);
+  if (!input_.empty()) next = std::min(next, std::max(readyAt_, busyUntil_));
   return next;
 }
 
@@ -139,7 +145,10 @@ void Basic::process(std::uint8_t b, Ms now) {
   std::string echo;
   const bool complete = editor_.feed(r.byte, echo);
   out_(echo);
-  if (complete) execute(editor_.take(), now);
+  if (complete) {
+    execute(editor_.take(), now);
+    if (options_.lineMs > 0) busyUntil_ = now + options_.lineMs;
+  }
 }
 
 void Basic::onSequence(const std::string& seq, Ms now) {
@@ -211,6 +220,9 @@ bool Basic::command(const std::string& words, Ms now) {
     out_(colorsText());
   } else if (words == "DEMO") {
     startDemo(now);
+    return true;
+  } else if (words == "PLOT") {
+    begin(std::make_unique<PlotStream>(out_), now);
     return true;
   } else if (words == "EDITOR") {
     begin(std::make_unique<Script>(out_, editorScript(kEditorStep)), now);

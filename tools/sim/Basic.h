@@ -20,6 +20,8 @@ struct BoardOptions {
   bool slow = false;           // small input buffer and a fixed time per character
   Ms charMs = 3;               // slow mode: time to take one character
   std::size_t bufferSize = 64; // slow mode: input buffer in bytes
+  Ms lineMs = 0;               // time to process an entered line, while input is not read
+  long baud = 0;               // line rate of both directions; 0: as fast as the pty goes
   bool quiet = false;          // no banner
 };
 
@@ -31,7 +33,12 @@ class Basic {
   Basic(BoardOptions options, Output out);
 
   void start(Ms now);                          // banner and first prompt
-  void receive(std::string_view bytes, Ms now);
+  // Takes received bytes; returns how many it read.  While a line is being processed
+  // (lineMs) the rest stays unread on the line; a slow board's buffer still fills
+  // meanwhile (as its receive interrupt would), but nothing is taken out of it.
+  std::size_t receive(std::string_view bytes, Ms now);
+  bool readsInput(Ms now) const { return now >= busyUntil_; }
+  Ms readsInputAt() const { return busyUntil_; }
   void tick(Ms now);
   Ms nextWakeup() const;
   void lineClosed(Ms now);  // some process closed the device
@@ -66,6 +73,7 @@ class Basic {
   InputBuffer input_;
   std::unique_ptr<Activity> activity_;
   Ms readyAt_ = 0;
+  Ms busyUntil_ = 0;  // processing an entered line until then
   std::uint64_t received_ = 0;
   std::uint64_t dropped_ = 0;
   bool mouse_ = false;

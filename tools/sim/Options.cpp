@@ -18,7 +18,7 @@ bool parseCount(std::string_view s, long lo, long hi, long& out) {
 
 std::string_view usageText() {
   return "usage: quillet-sim [--link PATH] [--slow] [--char-ms N] [--buffer N] [--quiet]\n"
-         "                  [--program-file PATH]\n"
+         "                  [--baud N] [--line-ms N] [--program-file PATH]\n"
          "\n"
          "Simulates a small board running BASIC on a pseudo-terminal, for trying\n"
          "Quillet without hardware.  Prints the device path and runs until SIGINT\n"
@@ -33,6 +33,10 @@ std::string_view usageText() {
          "  --program-file PATH  on exit, write the stored program (as LIST shows it)\n"
          "                and the count of dropped input bytes to PATH\n"
          "  --buffer N    slow mode: input buffer size in bytes (default 64)\n"
+         "  --baud N      read and send at N baud (10 bits a byte), as a real line\n"
+         "                would; by default as fast as the pty goes\n"
+         "  --line-ms N   take N ms to process each entered line, reading no input\n"
+         "                meanwhile (a slow board's buffer still fills, and drops)\n"
          "  --quiet       no banner\n"
          "  --help        this text\n"
          "\n"
@@ -71,6 +75,14 @@ SimOptions parseOptions(int argc, const char* const* argv) {
       const char* v = value();
       if (!v || !parseCount(v, 1, 1 << 20, n)) return bad("--buffer needs a size in bytes");
       o.board.bufferSize = static_cast<std::size_t>(n);
+    } else if (arg == "--baud") {
+      const char* v = value();
+      if (!v || !parseCount(v, 50, 4000000, n)) return bad("--baud needs a line rate (50 to 4000000)");
+      o.board.baud = n;
+    } else if (arg == "--line-ms") {
+      const char* v = value();
+      if (!v || !parseCount(v, 0, 10000, n)) return bad("--line-ms needs a number of milliseconds");
+      o.board.lineMs = n;
     } else {
       return bad("unknown option " + std::string(arg));
     }

@@ -1,5 +1,6 @@
-#include <cstdio>
 #include "SimLoop.h"
+
+#include <cstdio>
 
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "LineRate.h"
+
 namespace quillet {
 namespace {
 
@@ -24,10 +27,14 @@ Ms nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void flush(int fd, std::string& pending) {
+// Writes what the line carries now.
+void flush(int fd, std::string& pending, LineRate& rate, Ms now) {
   while (!pending.empty()) {
-    const ssize_t n = ::write(fd, pending.data(), pending.size());
+    const std::size_t room = std::min(pending.size(), rate.allowance(now));
+    if (room == 0) return;
+    const ssize_t n = ::write(fd, pending.data(), room);
     if (n <= 0) return;  // EAGAIN: the terminal is not reading; try when writable
+    rate.spend(static_cast<std::size_t>(n));
     pending.erase(0, static_cast<std::size_t>(n));
   }
 }
@@ -55,12 +62,29 @@ bool runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::stri
     if (pending.size() + s.size() <= kMaxPending) pending.append(s);
   });
   board.start(nowMs());
+  LineRate inRate(options.baud), outRate(options.baud);
+  // Bytes taken from the pty that the board has not read yet (it was busy with a
+  // line): they count as still on the line.
+  std::string held;
   std::array<char, 4096> buf{};
   for (;;) {
-    flush(pty.master(), pending);
-    const Ms wake = board.nextWakeup();
-    const int timeout = wake == kNever ? -1 : static_cast<int>(std::clamp<Ms>(wake - nowMs(), 0, 60000));
-    std::array<pollfd, 3> fds{{{pty.master(), static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0},
+    Ms now = nowMs();
+    flush(pty.master(), pending, outRate, now);
+    if (!held.empty() && board.readsInput(now)) {
+      const std::size_t n = std::min(held.size(), inRate.allowance(now));
+      const std::size_t taken = board.receive(std::string_view(held).substr(0, n), now);
+      inRate.spend(taken);
+      held.erase(0, taken);
+    }
+    // Read the pty only when the line has room and nothing is held back.
+    const bool wantInput = held.empty() && board.readsInput(now) && inRate.allowance(now) > 0;
+    Ms wake = board.nextWakeup();
+    if (!pending.empty() && outRate.limited()) wake = std::min(wake, outRate.nextByteAt(now));
+    if (!board.readsInput(now)) wake = std::min(wake, board.readsInputAt());
+    else if (!held.empty() || inRate.allowance(now) == 0) wake = std::min(wake, inRate.nextByteAt(now));
+    const int timeout = wake == kNever ? -1 : static_cast<int>(std::clamp<Ms>(wake - now, 0, 60000));
+    const bool wantOutput = !pending.empty() && outRate.allowance(now) > 0;
+    std::array<pollfd, 3> fds{{{pty.master(), static_cast<short>((wantInput ? POLLIN : 0) | (wantOutput ? POLLOUT : 0)), 0},
                                {pty.closeWatch(), POLLIN, 0},
                                {stopFd, POLLIN, 0}}};
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
@@ -73,16 +97,23 @@ bool runBoard(Pty& pty, const BoardOptions& options, int stopFd, const std::stri
       writeProgram(board, programFile);
       return false;
     }
+    now = nowMs();
     // A close is taken before the reads: what comes after it is for the next user of
     // the device, not for a transfer whose peer has left.
     if (fds[1].revents & POLLIN) {
       pty.onClosed();
-      board.lineClosed(nowMs());
+      board.lineClosed(now);
     }
     if (fds[0].revents & POLLIN) {
       ssize_t n;
-      while ((n = ::read(pty.master(), buf.data(), buf.size())) > 0)
-        board.receive(std::string_view(buf.data(), static_cast<std::size_t>(n)), nowMs());
+      std::size_t room;
+      while ((room = std::min(buf.size(), inRate.allowance(now))) > 0 && held.empty() &&
+             (n = ::read(pty.master(), buf.data(), room)) > 0) {
+        const std::string_view got(buf.data(), static_cast<std::size_t>(n));
+        const std::size_t taken = board.receive(got, now);
+        inRate.spend(taken);
+        held.assign(got.substr(taken));
+      }
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
       // Not expected while our own slave descriptor is open; do not spin on it.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
