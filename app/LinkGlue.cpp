@@ -40,6 +40,11 @@ void TForm1::ConnectAtStart() {
     return;
   }
   const FrameParts f = ParseFrame(s.Frame);
+  // A server that does not answer yet is dialled again as after a dropped connection.
+  if (AutoReconnect() && IsNetworkPort(port)) {
+    if (TryOpenPort(s.Port, s.Baud, f.DataBits, f.Parity, f.StopBits) != 0) BeginReconnectWait(s.Port, s.Baud, s.Frame);
+    return;
+  }
   OpenPort(s.Port, s.Baud, f.DataBits, f.Parity, f.StopBits);
 }
 

@@ -37,11 +37,8 @@ void TForm1::SaveScreenAsPng() {
     ShowStatusNote("saved " + QFileInfo(path).fileName().toStdString());
     return;
   }
-  // Shown once the key or menu handler has returned.
-  const std::string folder = QDir::toNativeSeparators(PictureFolder()).toStdString();
-  QTimer::singleShot(0, this, [this, folder] {
-    ShowMessage(FrameMessage({"Could not write the screen picture in:", folder}), true);
-  });
+  // A notice, as for a log that cannot be written: shown by the notice timer.
+  RaiseNotice(33, QDir(PictureFolder()).filePath(PictureFileName(QDateTime::currentDateTime())).toStdString());
 }
 
 }  // namespace quillet

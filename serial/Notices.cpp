@@ -130,6 +130,7 @@ std::string NoticeMessage(int code, const std::string& text, const std::array<in
     case 13: return Framed({"Could not create new Log File:", text});
     case 17:
       return Framed({"Error writing to Log File:", text, std::strerror(a[0]), "", "Logging has been stopped"});
+    case 33: return Framed({"Could not write the screen picture:", text});
     case 14: return Framed({"Selected font size is too small"});
     case 31:
     case 32:

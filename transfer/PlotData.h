@@ -34,7 +34,7 @@ class PlotData : public ShownTextTap {
   static constexpr int kMinPoints = 10;
   static constexpr int kMaxPoints = 100000;
   static constexpr std::size_t kLineLimit = 512;  // longer lines are cut here
-  static constexpr std::size_t kSlots = 1024;     // lines held between two readings
+  static constexpr std::size_t kSlots = 256;      // lines held between two readings (150 a tick at 4 Mbaud)
 
   PlotData();
 
@@ -64,8 +64,12 @@ class PlotData : public ShownTextTap {
   void FeedRun(std::span<const std::uint8_t> run) {
     const std::size_t n = std::min(run.size(), kLineLimit - pendingLength_);
     char* to = line_ + pendingLength_;
-    // Runs are mostly a word or two between colour changes: a plain loop beats a call.
-    for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<char>(run[i]);
+    // Runs are often a word or two between colour changes: a plain loop beats a call.
+    if (n >= 16) {
+      std::memcpy(to, run.data(), n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) to[i] = static_cast<char>(run[i]);
+    }
     pendingLength_ += n;
   }
   // Reads the lines fed since the last call as numbers.

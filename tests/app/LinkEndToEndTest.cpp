@@ -3,6 +3,9 @@
 // start, and the reconnect after the board is unplugged (quillet-sim's SIGUSR1).
 // Whether quillet holds the board's pty is read from /proc.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -149,6 +152,29 @@ TEST_F(LinkEndToEnd, AbsentAtStartIsWaitedForAndSavedEvenIfNeverSeen) {
   EXPECT_EQ(quillet_.Stop(), 0);
   const std::string cfg = ReadFile(dir_ / "config/Quillet64.cfg");
   EXPECT_NE(cfg.find(board_ + "\n9600\n8-N-2\n"), std::string::npos) << cfg;
+}
+
+// A network port whose server is not up yet at start is dialled again until it is.
+TEST_F(LinkEndToEnd, NetworkPortNotAnsweringAtStartIsDialledAgain) {
+  const int server = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  const int one = 1;
+  setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string port = "tcp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  // Bound but not listening: every connect is refused until listen().
+  ASSERT_TRUE(StartQuillet({port, "115200"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_EQ(listen(server, 1), 0);
+  pollfd p{server, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 15000), 1) << "not dialled again\n" << ReadFile(dir_ / "quillet.log");
+  EXPECT_EQ(quillet_.Stop(), 0);
+  close(server);
 }
 
 TEST_F(LinkEndToEnd, AutoReconnectOffLeavesTheBoardClosed) {

@@ -8,6 +8,7 @@
 
 #include "AppFixture.h"
 #include "ExtraSettings.h"
+#include "Notices.h"
 #include "PlotPainter.h"
 #include "PlotWindow.h"
 #include "ScreenPicture.h"
@@ -101,6 +102,12 @@ TEST_F(Pictures, APictureFolderThatCannotBeWrittenWritesNothing) {
   ExtraSettings().setValue(QStringLiteral("folders/pictures"), QDir::homePath() + QStringLiteral("/no/such/folder"));
   EXPECT_TRUE(SaveScreenPicture(*form_).isEmpty());
   EXPECT_TRUE(QDir(QDir::homePath()).entryList({QStringLiteral("quillet-*.png")}).isEmpty());
+  // Alt+S's path: the failure is a notice naming the file.
+  form_->SaveScreenAsPng();
+  std::string message;
+  ASSERT_TRUE(TakeNoticeMessage(message));
+  EXPECT_NE(message.find("Could not write the screen picture:"), std::string::npos) << message;
+  EXPECT_NE(message.find("/no/such/folder/quillet-"), std::string::npos) << message;
   ExtraSettings().setValue(QStringLiteral("folders/pictures"), QDir::homePath());
   EXPECT_FALSE(SaveScreenPicture(*form_).isEmpty());
 }
