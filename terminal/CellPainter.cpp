@@ -72,60 +72,60 @@ bool HasAvx2() {
 #endif
 
 template <int W>
-void PaintRow(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight,
-              const std::uint32_t* const* glyphs, int columns) {
+void PaintRow(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight, const int* columns,
+              const std::uint32_t* const* glyphs, int n) {
   const std::size_t cw = W > 0 ? W : static_cast<std::size_t>(cellWidth);
+  int j = 0;
 #ifdef QUILLET_PAINT_AVX2
   if constexpr (W >= 8) {
     constexpr int G = GroupOf(W);
     if (HasAvx2()) {
-      for (int c = 0; c < columns;) {
-        if (glyphs[c] == nullptr) {
-          ++c;
-          continue;
+      while (j < n) {
+        // Columns rise, so G entries span G neighbouring cells exactly when
+        // the last is G - 1 columns after the first.
+        if (j + G <= n && columns[j + G - 1] == columns[j] + G - 1) {
+          PaintGroup<W>(line + static_cast<std::size_t>(columns[j]) * cw, stride, cellHeight, glyphs + j);
+          j += G;
+        } else {
+          CopyCell<W>(line + static_cast<std::size_t>(columns[j]) * cw, stride, cellWidth, cellHeight, glyphs[j]);
+          ++j;
         }
-        int run = 1;  // neighbours that are painted too
-        while (c + run < columns && glyphs[c + run] != nullptr) ++run;
-        const int end = c + run;
-        for (; c + G <= end; c += G) PaintGroup<W>(line + static_cast<std::size_t>(c) * cw, stride, cellHeight, glyphs + c);
-        for (; c < end; ++c) CopyCell<W>(line + static_cast<std::size_t>(c) * cw, stride, cellWidth, cellHeight, glyphs[c]);
       }
       return;
     }
   }
 #endif
-  for (int c = 0; c < columns; ++c)
-    if (glyphs[c] != nullptr) CopyCell<W>(line + static_cast<std::size_t>(c) * cw, stride, cellWidth, cellHeight, glyphs[c]);
+  for (; j < n; ++j)
+    CopyCell<W>(line + static_cast<std::size_t>(columns[j]) * cw, stride, cellWidth, cellHeight, glyphs[j]);
 }
 
 }  // namespace
 
-void PaintCells(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight,
-                const std::uint32_t* const* glyphs, int columns) {
+void PaintCells(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight, const int* columns,
+                const std::uint32_t* const* glyphs, int n) {
   switch (cellWidth) {
-    case 8: PaintRow<8>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 9: PaintRow<9>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 10: PaintRow<10>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 11: PaintRow<11>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 12: PaintRow<12>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 14: PaintRow<14>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 16: PaintRow<16>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 18: PaintRow<18>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 20: PaintRow<20>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    case 22: PaintRow<22>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
-    default: PaintRow<0>(line, stride, cellWidth, cellHeight, glyphs, columns); break;
+    case 8: PaintRow<8>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 9: PaintRow<9>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 10: PaintRow<10>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 11: PaintRow<11>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 12: PaintRow<12>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 14: PaintRow<14>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 16: PaintRow<16>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 18: PaintRow<18>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 20: PaintRow<20>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    case 22: PaintRow<22>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
+    default: PaintRow<0>(line, stride, cellWidth, cellHeight, columns, glyphs, n); break;
   }
 }
 
-void PaintCellsPlainly(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight,
-                       const std::uint32_t* const* glyphs, int columns) {
+void PaintCellsPlainly(std::uint32_t* line, std::size_t stride, int cellWidth, int cellHeight, const int* columns,
+                       const std::uint32_t* const* glyphs, int n) {
   const auto cw = static_cast<std::size_t>(cellWidth);
-  for (int c = 0; c < columns; ++c) {
-    if (glyphs[c] == nullptr) continue;
+  for (int j = 0; j < n; ++j) {
+    const auto c = static_cast<std::size_t>(columns[j]);
     for (int y = 0; y < cellHeight; ++y)
       for (std::size_t x = 0; x < cw; ++x)
-        line[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(c) * cw + x] =
-            glyphs[c][static_cast<std::size_t>(y) * cw + x];
+        line[static_cast<std::size_t>(y) * stride + c * cw + x] = glyphs[j][static_cast<std::size_t>(y) * cw + x];
   }
 }
 

@@ -83,18 +83,18 @@ void HistoryView::PaintRow(int row, const CellCode* codes) {
   const auto stride = static_cast<std::size_t>(picture_.bytesPerLine()) / 4;
   auto* bits = reinterpret_cast<std::uint32_t*>(picture_.bits()) + stride * static_cast<std::size_t>(row * ch);
   bool changed = false;
+  std::array<int, Columns> columns;
   std::array<const std::uint32_t*, Columns> glyphs;
+  int n = 0;
   for (std::size_t c = 0; c < Columns; ++c) {
     const CellPaint want = PaintOfCode(codes[c]);
-    if (shown[c] == want) {
-      glyphs[c] = nullptr;
-      continue;
-    }
+    if (shown[c] == want) continue;
     shown[c] = want;
     changed = true;
-    glyphs[c] = cache.Glyph(want);
+    columns[static_cast<std::size_t>(n)] = static_cast<int>(c);
+    glyphs[static_cast<std::size_t>(n++)] = cache.Glyph(want);
   }
-  PaintCells(bits, stride, cw, ch, glyphs.data(), Columns);
+  PaintCells(bits, stride, cw, ch, columns.data(), glyphs.data(), n);
   if (changed) dirty_.set(static_cast<std::size_t>(row));
 }
 

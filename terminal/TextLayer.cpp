@@ -44,7 +44,7 @@ void TextLayer::SetMessageHook(MessageHook hook) { messageHook_ = hook ? std::mo
 // Colours
 
 // Palette entries of new glyphs: ink and paper, reverse video applied.
-void TextLayer::GlyphEntries(int& ink, int& paper) const {
+void TextLayer::NewCellBits(CellPaint& paint, CellCode& code) const {
   int foreOffset = 8, backOffset = 0;
   if (DimMode == 0) {
     foreOffset = DimAttr ? 0 : 8;
@@ -53,33 +53,36 @@ void TextLayer::GlyphEntries(int& ink, int& paper) const {
   }
   const int fore = foreOffset + CurrentForeground, back = backOffset + CurrentBackground;
   // Reverse swaps the two colours after they were chosen by role.
-  ink = ReverseAttr ? back : fore;
-  paper = ReverseAttr ? fore : back;
+  const int ink = ReverseAttr ? back : fore;
+  const int paper = ReverseAttr ? fore : back;
+  paint = FillPaint(PaletteRgb(paper)) | (CellPaint{PaletteRgb(ink)} << 24);
+  code = MakeCode(0, ink, paper);
+  if (FontStyle & FontBold) {
+    paint |= kPaintBold;
+    code |= kCodeBold;
+  }
+  if (FontStyle & FontUnderline) {
+    paint |= kPaintUnderline;
+    code |= kCodeUnderline;
+  }
 }
 
 CellPaint TextLayer::GlyphBits() const {
-  int ink = 0, paper = 0;
-  GlyphEntries(ink, paper);
-  CellPaint bits = FillPaint(PaletteRgb(paper)) | (CellPaint{PaletteRgb(ink)} << 24);
-  if (FontStyle & FontBold) bits |= kPaintBold;
-  if (FontStyle & FontUnderline) bits |= kPaintUnderline;
-  return bits;
+  CellPaint paint = 0;
+  CellCode code = 0;
+  NewCellBits(paint, code);
+  return paint;
 }
 
-CellCode TextLayer::CodeBits() const {
-  int ink = 0, paper = 0;
-  GlyphEntries(ink, paper);
-  CellCode bits = MakeCode(0, ink, paper);
-  if (FontStyle & FontBold) bits |= kCodeBold;
-  if (FontStyle & FontUnderline) bits |= kCodeUnderline;
-  return bits;
-}
-
-CellPaint TextLayer::PaintFor(std::uint8_t ch) const {
-  const CellPaint bits = GlyphBits();
+namespace {
+// The cell record of ch drawn with these colours and style (see NewCellBits).
+CellPaint PaintOf(std::uint8_t ch, CellPaint bits) {
   if (BlankGlyph(ch) && !(bits & kPaintUnderline)) return FillPaint(PaperOf(bits));
   return bits | kPaintGlyph | (CellPaint{ch} << 48);
 }
+}  // namespace
+
+CellPaint TextLayer::PaintFor(std::uint8_t ch) const { return PaintOf(ch, GlyphBits()); }
 
 // Clearing always uses the dimmed entry of the background, whatever DimMode says.
 CellPaint TextLayer::BlankPaint() const { return FillPaint(PaletteRgb(CurrentBackground)); }
@@ -91,9 +94,12 @@ CellCode TextLayer::BlankCode() const { return MakeCode(' ', CurrentBackground, 
 void TextLayer::DrawCell(int col, int row, std::uint8_t ch) {
   if (col < 1 || col > Columns || row < 1 || row > Rows) return;  // drawn off the bitmap
   RowCells& r = RowAt(row);
-  if (!RxBacklogHigh) r.paint[static_cast<std::size_t>(col - 1)] = PaintFor(ch);
   r.text[static_cast<std::size_t>(col - 1)] = TextByte(ch);
-  r.code[static_cast<std::size_t>(col - 1)] = CodeBits() | ch;
+  CellPaint paint = 0;
+  CellCode code = 0;
+  NewCellBits(paint, code);
+  if (!RxBacklogHigh) r.paint[static_cast<std::size_t>(col - 1)] = PaintOf(ch, paint);
+  r.code[static_cast<std::size_t>(col - 1)] = code | ch;
   pending_ = true;
 }
 
@@ -162,10 +168,12 @@ void TextLayer::PutChar(std::uint8_t ch) {
 std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_t stopAt) {
   if (bytes.empty()) return 0;
   // As PaintFor, with the colours worked out once.
-  const CellPaint bits = GlyphBits() | kPaintGlyph;
+  CellPaint bits = 0;
+  CellCode codeBits = 0;
+  NewCellBits(bits, codeBits);
+  bits |= kPaintGlyph;
   const bool underline = (bits & kPaintUnderline) != 0;
   const CellPaint fill = FillPaint(PaperOf(bits));
-  const CellCode codeBits = CodeBits();
   auto paint = [&](std::uint8_t ch) { return !underline && BlankGlyph(ch) ? fill : (bits | (CellPaint{ch} << 48)); };
   bool logging = sink_ != nullptr && sink_->LoggingOn();
   const std::uint8_t* p = bytes.data();

@@ -154,9 +154,9 @@ class TextLayer {
   const RowCells& RowAt(int row) const { return rows_[order_[row - 1]]; }
   CellPaint BlankPaint() const;
   CellCode BlankCode() const;
-  void GlyphEntries(int& ink, int& paper) const;
   CellPaint GlyphBits() const;  // colours and style of new glyphs
-  CellCode CodeBits() const;    // the same as palette entries
+  // The same and as palette entries, worked out once for both.
+  void NewCellBits(CellPaint& paint, CellCode& code) const;
   void Wrap();
   void LineFeed();
   void BlankCells(RowCells& r, int col1, int col2, CellPaint blank);

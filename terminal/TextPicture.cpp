@@ -17,6 +17,16 @@ int Matches(const std::array<CellPaint, TextLayer::Columns>& a,
   for (std::size_t c = 0; c < a.size(); ++c) n += a[c] == b[c] ? 1 : 0;
   return n;
 }
+
+// Matches(a, b) >= least, given up as soon as too many cells differ: a row that
+// scrolled far is new text, and its old strip shows little of it.
+bool MatchesAtLeast(const std::array<CellPaint, TextLayer::Columns>& a,
+                    const std::array<CellPaint, TextLayer::Columns>& b, int least) {
+  int misses = static_cast<int>(a.size()) - least;  // allowed before it cannot be reached
+  for (std::size_t c = 0; c < a.size(); ++c)
+    if (a[c] != b[c] && --misses < 0) return false;
+  return true;
+}
 }  // namespace
 
 void TextLayer::ResetPicture() {
@@ -92,7 +102,8 @@ void TextLayer::MoveStrips() {
     if (here == rec.paint) continue;
     // Moving a strip costs about as much as painting most of its cells, so only
     // a strip that still shows (nearly) the whole row is worth it.
-    if (Matches(shown_[static_cast<std::size_t>(s)], rec.paint) >= Matches(here, rec.paint) + kMoveGain) {
+    if (MatchesAtLeast(shown_[static_cast<std::size_t>(s)], rec.paint, kMoveGain) &&
+        Matches(shown_[static_cast<std::size_t>(s)], rec.paint) >= Matches(here, rec.paint) + kMoveGain) {
       source[static_cast<std::size_t>(r)] = s;
       any = true;
     }
@@ -136,17 +147,17 @@ void TextLayer::PaintStrip(int strip, std::uint32_t* bits, std::size_t stride) {
   glyphs_.MakeRoom(Columns);  // keeps every glyph pointer of this strip valid
   // Plain fills come from the cache too: copies of glyph lines are cheaper than
   // filling runs of varying length.
+  std::array<int, Columns> columns;
   std::array<const std::uint32_t*, Columns> glyphs;
+  int n = 0;
   for (std::size_t c = 0; c < Columns; ++c) {
     const CellPaint want = rec.paint[c];
-    if (shown[c] == want) {
-      glyphs[c] = nullptr;
-      continue;
-    }
+    if (shown[c] == want) continue;
     shown[c] = want;
-    glyphs[c] = glyphs_.Glyph(want);
+    columns[static_cast<std::size_t>(n)] = static_cast<int>(c);
+    glyphs[static_cast<std::size_t>(n++)] = glyphs_.Glyph(want);
   }
-  PaintCells(bits + stride * static_cast<std::size_t>(strip * ch), stride, cw, ch, glyphs.data(), Columns);
+  PaintCells(bits + stride * static_cast<std::size_t>(strip * ch), stride, cw, ch, columns.data(), glyphs.data(), n);
   dirtyRows_.set(static_cast<std::size_t>(strip));
 }
 

@@ -34,12 +34,17 @@ TEST(CellPainter, EqualsAPlainCopyForEveryWidth) {
     for (int round = 0; round < 60; ++round) {
       for (auto& px : fast) px = rng();
       std::vector<std::uint32_t> plain = fast;
+      std::array<int, kColumns> columns;
       std::array<const std::uint32_t*, kColumns> glyphs;
       const unsigned leftAlone = rng() % 4;  // none, few, many or most
-      for (auto& g : glyphs)
-        g = (rng() % 4 < leftAlone) ? nullptr : first + (rng() % kGlyphs) * cell;
-      PaintCells(fast.data(), stride, width, height, glyphs.data(), kColumns);
-      PaintCellsPlainly(plain.data(), stride, width, height, glyphs.data(), kColumns);
+      int n = 0;
+      for (int c = 0; c < kColumns; ++c) {
+        if (rng() % 4 < leftAlone) continue;
+        columns[static_cast<std::size_t>(n)] = c;
+        glyphs[static_cast<std::size_t>(n++)] = first + (rng() % kGlyphs) * cell;
+      }
+      PaintCells(fast.data(), stride, width, height, columns.data(), glyphs.data(), n);
+      PaintCellsPlainly(plain.data(), stride, width, height, columns.data(), glyphs.data(), n);
       ASSERT_EQ(fast, plain) << "round " << round;
     }
   }
