@@ -165,12 +165,19 @@ bool HungUp(Link& link) {
   return (p.revents & POLLHUP) && (!(p.revents & POLLIN) || RxRing.Free() == 0);
 }
 
-void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
+// How the receive phase ended.
+enum class Received { Nothing, Some, Plenty };
+
+// A pty or a driver holds a few KB: a phase that read this much found it (nearly) full,
+// and the sender is waiting for room.
+constexpr long PlentyBytes = 2048;
+
+Received ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
   if (HungUp(link)) {
     link.Fail(24);
-    return;
+    return Received::Nothing;
   }
-  long n = 0;
+  long n = 0, total = 0;
   do {
     SerialInRead.store(true);
     // Never take more from the driver than RxRing has room for: the rest waits there.
@@ -190,6 +197,7 @@ void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
       }
     }
     if (data > 0) {
+      total += data;
       LastRxTime.store(NowMs());
       const std::span<const std::uint8_t> chunk(buf, static_cast<std::size_t>(data));
       if (DiagMode.load() == 1) RxTrace(chunk);
@@ -203,6 +211,8 @@ void ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
     t = NowMs();
     SerialInRead.store(false);
   } while (n > 0 && link.Online() && t <= s + PhaseMs);
+  if (total >= PlentyBytes || (n > 0 && link.Online())) return Received::Plenty;
+  return total > 0 ? Received::Some : Received::Nothing;
 }
 
 // One ioctl on the descriptor, through the hand-over rule like every read and write.
@@ -393,15 +403,17 @@ void* Execute(void*) {
     SerialCycleTime.store(s);
     Stamp t = s;
     link.Follow();
+    Received got = Received::Nothing;
     if (link.Online()) {
       CarryOutRequests(link);
       PollModemLines(link);
-      ReceivePhase(link, rxBuf, s, t);
+      got = ReceivePhase(link, rxBuf, s, t);
     }
     TransmitPhase(link, txBuf, t);
 
-    const bool received = LastRxTime.load() >= s;
-    WaitForWork(link, TurnMs, received);
+    // A driver that was (nearly) full is read again as soon as it has bytes; a trickle
+    // is gathered for a few milliseconds first.
+    WaitForWork(link, TurnMs, got == Received::Some);
     CountDownSync();
   }
   Link::CloseOrphan(-1);
