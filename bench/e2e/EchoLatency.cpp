@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace quillet::bench {
@@ -157,6 +158,11 @@ bool EchoLatency::WaitForByte(std::uint8_t want, Seconds timeout, Seconds* at) {
   return false;
 }
 
+namespace {
+// The index-th key of the test: the letters a..z in turn.
+std::uint8_t KeyByte(int index) { return static_cast<std::uint8_t>('a' + index % 26); }
+}  // namespace
+
 bool EchoLatency::PressKey(int index, Seconds* pressedAt) {
   Display* d = Dpy(display_);
   const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(XK_a + index % 26));
@@ -169,57 +175,62 @@ bool EchoLatency::PressKey(int index, Seconds* pressedAt) {
   return true;
 }
 
-LatencyFigures EchoLatency::KeyToDevice(int keys) {
-  std::mt19937 rng(1);
-  std::vector<double> ms;
-  std::size_t missed = 0;
+bool EchoLatency::TypeKey(int index, Seconds* pressedAt, Seconds* arrivedAt) {
+  return PressKey(index, pressedAt) && WaitForByte(KeyByte(index), 1.0, arrivedAt);
+}
+
+void EchoLatency::PrepareForKeys() {
   XSetInputFocus(Dpy(display_), window_, RevertToParent, CurrentTime);
   DrainDevice();
-  for (int i = 0; i < keys; ++i) {
+}
+
+namespace {
+// `count` samples of `measure` (the index -> milliseconds, or nothing when the sample
+// timed out), each after a random pause.
+template <typename Measure>
+LatencyFigures Sampled(int count, unsigned seed, Measure measure) {
+  std::mt19937 rng(seed);
+  std::vector<double> ms;
+  std::size_t missed = 0;
+  for (int i = 0; i < count; ++i) {
     Jitter(rng);
-    Seconds pressed = 0, got = 0;
-    if (PressKey(i, &pressed) && WaitForByte(static_cast<std::uint8_t>('a' + i % 26), 1.0, &got))
-      ms.push_back((got - pressed) * 1000);
+    if (const std::optional<double> sample = measure(i)) ms.push_back(*sample);
     else ++missed;
   }
   return LatencyFigures::Of(std::move(ms), missed);
 }
+}  // namespace
+
+LatencyFigures EchoLatency::KeyToDevice(int keys) {
+  PrepareForKeys();
+  return Sampled(keys, 1, [&](int i) -> std::optional<double> {
+    Seconds pressed = 0, arrived = 0;
+    if (!TypeKey(i, &pressed, &arrived)) return std::nullopt;
+    return (arrived - pressed) * 1000;
+  });
+}
 
 LatencyFigures EchoLatency::DeviceToScreen(int probes) {
-  std::mt19937 rng(2);
-  std::vector<double> ms;
-  std::size_t missed = 0;
-  for (int i = 0; i < probes; ++i) {
-    Jitter(rng);
+  return Sampled(probes, 2, [&](int) -> std::optional<double> {
     shown_ ^= 1;
     const Seconds written = Now();
     WriteProbe(shown_);
     Seconds seen = 0;
-    if (WaitForPixel(rgb_[shown_], 1.0, &seen)) ms.push_back((seen - written) * 1000);
-    else ++missed;
-  }
-  return LatencyFigures::Of(std::move(ms), missed);
+    if (!WaitForPixel(rgb_[shown_], 1.0, &seen)) return std::nullopt;
+    return (seen - written) * 1000;
+  });
 }
 
 LatencyFigures EchoLatency::RoundTrip(int keys) {
-  std::mt19937 rng(3);
-  std::vector<double> ms;
-  std::size_t missed = 0;
-  XSetInputFocus(Dpy(display_), window_, RevertToParent, CurrentTime);
-  DrainDevice();
-  for (int i = 0; i < keys; ++i) {
-    Jitter(rng);
-    Seconds pressed = 0, got = 0, seen = 0;
-    if (!PressKey(i, &pressed) || !WaitForByte(static_cast<std::uint8_t>('a' + i % 26), 1.0, &got)) {
-      ++missed;
-      continue;
-    }
+  PrepareForKeys();
+  return Sampled(keys, 3, [&](int i) -> std::optional<double> {
+    Seconds pressed = 0, arrived = 0, seen = 0;
+    if (!TypeKey(i, &pressed, &arrived)) return std::nullopt;
     shown_ ^= 1;
     WriteProbe(shown_);  // the device's answer to the key
-    if (WaitForPixel(rgb_[shown_], 1.0, &seen)) ms.push_back((seen - pressed) * 1000);
-    else ++missed;
-  }
-  return LatencyFigures::Of(std::move(ms), missed);
+    if (!WaitForPixel(rgb_[shown_], 1.0, &seen)) return std::nullopt;
+    return (seen - pressed) * 1000;
+  });
 }
 
 }  // namespace quillet::bench

@@ -39,6 +39,9 @@ class EchoLatency {
 
  private:
   bool PressKey(int index, Seconds* pressedAt);
+  // Presses the index-th key and waits for its byte at the device.
+  bool TypeKey(int index, Seconds* pressedAt, Seconds* arrivedAt);
+  void PrepareForKeys();  // the focus on the window, nothing left unread at the device
   bool WaitForByte(std::uint8_t want, Seconds timeout, Seconds* at);
   void WriteProbe(int colour);
   bool WaitForPixel(std::uint32_t rgb, Seconds timeout, Seconds* at);

@@ -1,6 +1,5 @@
 #include "GtkTermRun.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,12 +41,7 @@ bool GtkTermRun::Start() {
   const std::string log = dir_ + "/gtkterm.log";
   pid_ = fork();
   if (pid_ == 0) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-      close(fd);
-    }
+    SendOutputTo(log);
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     setenv("LD_PRELOAD", so.c_str(), 1);
     unsetenv("XDG_RUNTIME_DIR");
@@ -60,9 +54,7 @@ bool GtkTermRun::Start() {
 bool GtkTermRun::FindWindow(double timeout) {
   const Seconds end = Now() + timeout;
   do {
-    const std::string ids =
-        Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " --name GTKTerm 2>/dev/null");
-    if (!ids.empty() && (window_ = std::strtoul(ids.c_str(), nullptr, 10)) != 0) return true;
+    if ((window_ = VisibleWindowOf(pid_, "GTKTerm")) != 0) return true;
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
       return false;
@@ -75,7 +67,13 @@ bool GtkTermRun::FindWindow(double timeout) {
 void GtkTermRun::Stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) != pid_; ++i) SleepFor(0.02);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;  // reaped: its number may belong to another process from now on
+      return;
+    }
+    SleepFor(0.02);
+  }
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;

@@ -42,6 +42,20 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
+void SendOutputTo(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  dup2(fd, 1);
+  dup2(fd, 2);
+  close(fd);
+}
+
+unsigned long VisibleWindowOf(pid_t pid, const std::string& name) {
+  const std::string ids =
+      Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name " + name + " 2>/dev/null");
+  return ids.empty() ? 0 : std::strtoul(ids.c_str(), nullptr, 10);
+}
+
 QuilletRun::QuilletRun(std::string program, std::string slavePath, std::vector<std::string> wrapper)
     : program_(std::move(program)), slave_(std::move(slavePath)), wrapper_(std::move(wrapper)) {
   const char* tmp = std::getenv("TMPDIR");
@@ -94,12 +108,7 @@ bool QuilletRun::Start() {
   const std::string log = dir_ + "/quillet.log";
   pid_ = fork();
   if (pid_ == 0) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-      close(fd);
-    }
+    SendOutputTo(log);
     // The wrapper execs the program in this same process, so the pid stays the one measured.
     std::vector<char*> argv;
     for (std::string& w : wrapper_) argv.push_back(w.data());
@@ -116,12 +125,7 @@ bool QuilletRun::FindWindow(double timeout) {
   const Seconds end = Now() + timeout;
   do {
     // Only our Xvfb runs Quillet; the visible window titled Quillet is the main window.
-    const std::string ids = Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
-                                    " --name Quillet 2>/dev/null");
-    if (!ids.empty()) {
-      window_ = std::strtoul(ids.c_str(), nullptr, 10);
-      if (window_ != 0) return true;
-    }
+    if ((window_ = VisibleWindowOf(pid_, "Quillet")) != 0) return true;
     int st;
     if (waitpid(pid_, &st, WNOHANG) == pid_) {
       status_ = st;

@@ -53,4 +53,10 @@ class QuilletRun {
 // Runs a shell command and returns what it printed on standard output.
 std::string Capture(const std::string& command);
 
+// In a child between fork and exec: standard output and error go to the file at path.
+void SendOutputTo(const std::string& path);
+
+// The first visible window of process pid whose name contains `name`, or 0.
+unsigned long VisibleWindowOf(pid_t pid, const std::string& name);
+
 }  // namespace quillet::bench
