@@ -36,10 +36,9 @@ void TForm1::ReceivedBytesArrived() {
   // A stream keeps the tick's cadence: drawing it more often would cost more than
   // anybody could see.
   if (LastDrainBytes > TrickleBytes) return;
-  const int gap = InteractiveGapMs;
   const Stamp since = ElapsedMs(LastDrainTime);
-  if (since < gap) {
-    if (!EarlyDrainTimer->isActive()) EarlyDrainTimer->start(static_cast<int>(gap - since));
+  if (since < InteractiveGapMs) {
+    if (!EarlyDrainTimer->isActive()) EarlyDrainTimer->start(static_cast<int>(InteractiveGapMs - since));
     return;
   }
   DrainAndShow(NowMs() - (DrainLimitMs - EarlyDrainBudgetMs));

@@ -33,7 +33,6 @@ constexpr std::size_t ChunkMax = 250;
 constexpr int TurnMs = 20;
 constexpr int PhaseMs = 10;
 constexpr int StreamGapMs = 4;
-std::uint32_t ModemLinesGeneration = 0;  // the connection whose lines were last read
 constexpr std::size_t StackBytes = 4u << 20;
 
 std::atomic<bool> StopRequested{false};
@@ -73,6 +72,7 @@ struct Link {
   std::uint8_t wire[WireMax];
   std::size_t wireLen = 0, wireSent = 0;
   Stamp breakOffAt = 0;
+  Stamp linesReadAt = -1;  // the modem lines' last TIOCMGET; -1: not yet on this connection
 
   bool Online() const {
     return fd >= 0 && Connected.load() == 2 && PortGeneration.load() == generation;
@@ -94,6 +94,7 @@ struct Link {
     generation = g;
     wireLen = wireSent = 0;
     breakOffAt = 0;
+    linesReadAt = -1;
     if (kind == PortKind::Rfc2217) telnet.Start();
   }
 
@@ -276,10 +277,8 @@ void CarryOutRequests(Link& link) {
 void PollModemLines(Link& link) {
   if (link.kind == PortKind::Rfc2217) PublishModemLines(link.telnet.Lines());
   if (link.kind != PortKind::Device) return;  // raw TCP: the lines stay unknown
-  static Stamp last = 0;
-  if (link.generation == ModemLinesGeneration && !(ElapsedMs(last) >= TurnMs)) return;
-  last = NowMs();
-  ModemLinesGeneration = link.generation;
+  if (link.linesReadAt >= 0 && !(ElapsedMs(link.linesReadAt) >= TurnMs)) return;
+  link.linesReadAt = NowMs();
   int bits = 0;
   bool skipped = false;
   const long r = link.Call(IoControlStep, skipped, [&] { return static_cast<long>(::ioctl(link.fd, TIOCMGET, &bits)); });
@@ -303,20 +302,15 @@ void WaitForWork(Link& link, int waitMs, bool received) {
     }
     waitMs -= gap;
   }
-  pollfd p[2] = {{SerialWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
-  const bool watchPort = link.Online() && RxRing.Free() > 0;
-  if (!watchPort) {
-    if (::poll(p, 1, waitMs) > 0) TakeSerialWakeups();
-    return;
-  }
-  p[1].fd = link.fd;
-  bool skipped = false;
-  const long r = link.Call(6, skipped, [&] { return static_cast<long>(::poll(p, 2, waitMs)); });
-  if (skipped) {
-    if (::poll(p, 1, waitMs) > 0) TakeSerialWakeups();
-  } else if (r > 0 && (p[0].revents & POLLIN)) {
-    TakeSerialWakeups();
-  }
+  // The port too when it is open and RxRing has room for what it brings; the wake-up alone
+  // otherwise (also when the connection went away under the call).
+  pollfd p[2] = {{SerialWakeFd(), POLLIN, 0}, {link.fd, POLLIN, 0}};
+  bool skipped = true;
+  long r = 0;
+  if (link.Online() && RxRing.Free() > 0)
+    r = link.Call(6, skipped, [&] { return static_cast<long>(::poll(p, 2, waitMs)); });
+  if (skipped) r = ::poll(p, 1, waitMs);
+  if (r > 0 && (p[0].revents & POLLIN)) TakeSerialWakeups();
 }
 
 // One write; a socket is written without SIGPIPE (a reset connection is an error).
