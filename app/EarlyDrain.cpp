@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "EarlyDrainRule.h"
 #include "Paste.h"
 #include "Rings.h"
 #include "RawCapture.h"
@@ -15,9 +16,6 @@
 namespace quillet {
 
 namespace {
-constexpr int InteractiveGapMs = 2;     // between early drains of a trickle
-constexpr std::size_t TrickleBytes = 512;  // a drain this small means "interactive"
-constexpr int EarlyDrainBudgetMs = 8;   // of the tick's 30 ms
 constexpr int DrainLimitMs = 30;        // the drain's own limit after its start stamp
 }  // namespace
 
@@ -33,15 +31,13 @@ void TForm1::WatchReceivedBytes() {
 void TForm1::ReceivedBytesArrived() {
   TakeWindowWakeups();
   if (!Timer1->isActive() || RxRing.Empty()) return;  // before the first activation
-  // A stream keeps the tick's cadence: drawing it more often would cost more than
-  // anybody could see.
-  if (LastDrainBytes > TrickleBytes) return;
-  const Stamp since = ElapsedMs(LastDrainTime);
-  if (since < InteractiveGapMs) {
-    if (!EarlyDrainTimer->isActive()) EarlyDrainTimer->start(static_cast<int>(InteractiveGapMs - since));
+  const int delay = EarlyDrainRule::DelayMs(ElapsedMs(LastDrainTime), LastDrainBytes);
+  if (delay < 0) return;
+  if (delay > 0) {
+    if (!EarlyDrainTimer->isActive()) EarlyDrainTimer->start(delay);
     return;
   }
-  DrainAndShow(NowMs() - (DrainLimitMs - EarlyDrainBudgetMs));
+  DrainAndShow(NowMs() - (DrainLimitMs - EarlyDrainRule::BudgetMs));
 }
 
 void TForm1::DrainAndShow(Stamp drainStart) {

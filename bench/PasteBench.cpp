@@ -1,7 +1,8 @@
-// The paste against three boards, through the real serial thread, drain and pacing:
+// The paste against simulated boards, through the real serial thread, drain and pacing:
 // quillet-sim --slow (small buffer: must arrive exact, nothing dropped), quillet-sim
-// echoing at once at 38,400 baud (time against the bytes' own time on the line), and
-// a device that never echoes (must complete).  Prints figures; asserts nothing.
+// echoing at once at 38,400 and 115,200 baud (time against the bytes' own time on the
+// line), and a device that never echoes (must complete).  Prints figures; asserts
+// nothing.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -23,12 +25,15 @@
 #include <vector>
 
 #include "Clock.h"
+#include "EarlyDrainRule.h"
 #include "NumberedLines.h"
 #include "Paste.h"
 #include "Port.h"
+#include "Rings.h"
 #include "SerialState.h"
 #include "SerialThread.h"
 #include "Terminal.h"
+#include "Wakeup.h"
 
 namespace quillet::bench {
 namespace {
@@ -44,8 +49,10 @@ struct Outcome {
   std::size_t bytes = 0;
 };
 
-// Pastes `text` into the open port with the main tick's drain and Timer3 running.
-Outcome RunPaste(const std::string& text, int hangSeconds) {
+// Pastes `text` into the open port with Timer3 and the drain running as in the window:
+// on the main tick, and early after the serial thread's wake-up while the drains are a
+// trickle.  With `tickOnly` the drain runs on the tick alone.
+Outcome RunPaste(const std::string& text, int hangSeconds, bool tickOnly) {
   NoReplies replies;
   Terminal term(&replies);
   QFont font(QStringLiteral("Monospace"));
@@ -56,11 +63,30 @@ Outcome RunPaste(const std::string& text, int hangSeconds) {
   StartPaste(text);
   Outcome o;
   o.bytes = static_cast<std::size_t>(PasteLen);
-  QTimer timer1, timer3;
-  QObject::connect(&timer1, &QTimer::timeout, [&] {
-    term.Drain(NowMs());
+  QTimer timer1, timer3, earlyTimer;
+  Stamp lastDrainTime = 0;
+  std::size_t lastDrainBytes = 0;
+  const auto drain = [&](Stamp drainStart) {
+    const std::size_t before = RxRing.Backlog();
+    term.Drain(drainStart);
     PasteAfterDrain();
-  });
+    const std::size_t after = RxRing.Backlog();
+    lastDrainBytes = before > after ? before - after : 0;
+    lastDrainTime = NowMs();
+  };
+  QObject::connect(&timer1, &QTimer::timeout, [&] { drain(NowMs()); });
+  earlyTimer.setSingleShot(true);
+  earlyTimer.setTimerType(Qt::PreciseTimer);
+  const auto arrived = [&] {
+    TakeWindowWakeups();
+    if (tickOnly || RxRing.Empty()) return;
+    const int delay = EarlyDrainRule::DelayMs(ElapsedMs(lastDrainTime), lastDrainBytes);
+    if (delay > 0 && !earlyTimer.isActive()) earlyTimer.start(delay);
+    if (delay == 0) drain(NowMs() - (Terminal::kDrainLimitMs - EarlyDrainRule::BudgetMs));
+  };
+  QObject::connect(&earlyTimer, &QTimer::timeout, arrived);
+  QSocketNotifier notifier(WindowWakeFd(), QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, arrived);
   QObject::connect(&timer3, &QTimer::timeout, [&] {
     const int interval = PasteStep(timer3.interval());
     if (interval != timer3.interval()) timer3.setInterval(interval);
@@ -109,7 +135,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 // A board run by the simulator; the stored program tells what arrived.
-void SimBoard(const char* name, const std::vector<std::string>& options, const std::string& text, int baud) {
+void SimBoard(const char* name, const std::vector<std::string>& options, const std::string& text, int baud,
+              bool tickOnly = false) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quillet-paste-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string link = dir / "board", stored = dir / "program.txt";
@@ -118,7 +145,7 @@ void SimBoard(const char* name, const std::vector<std::string>& options, const s
   const pid_t sim = StartSim(args);
   for (int i = 0; i < 200 && !std::filesystem::exists(link); ++i) SleepMs(10);
   OpenPort(link, baud, 8, 0, 1);
-  const Outcome o = Connected.load() == 2 ? RunPaste(text, 900) : Outcome{};
+  const Outcome o = Connected.load() == 2 ? RunPaste(text, 900, tickOnly) : Outcome{};
   ClosePort();
   StopSim(sim);
   const std::string got = ReadFile(stored);
@@ -150,7 +177,7 @@ void SilentBoard(const std::string& text) {
   });
   fcntl(master, F_SETFL, O_NONBLOCK);
   OpenPort(name, 38400, 8, 0, 1);
-  const Outcome o = Connected.load() == 2 ? RunPaste(text, 300) : Outcome{};
+  const Outcome o = Connected.load() == 2 ? RunPaste(text, 300, false) : Outcome{};
   SleepMs(200);
   ClosePort();
   stop = true;
@@ -177,6 +204,9 @@ int main(int argc, char** argv) {
   const auto run = [&](const std::string& key) { return only.empty() || only == key; };
   if (run("instant")) SimBoard("instant echo at 38400", {"--baud", "38400"}, text, 38400);
   if (run("instant115200")) SimBoard("instant echo at 115200", {"--baud", "115200"}, text, 115200);
+  // Not in the default run: the echo seen only on the 15 ms tick, as a window too busy
+  // for early drains would see it.
+  if (only == "tickonly115200") SimBoard("115200, drained on the tick", {"--baud", "115200"}, text, 115200, true);
   if (run("silent")) SilentBoard(text);
   if (run("slow")) SimBoard("quillet-sim --slow", {"--slow"}, text, 38400);
   if (run("slowlines")) SimBoard("--slow, 1 ms/char, 50 ms/line", {"--slow", "--char-ms", "1", "--line-ms", "50"}, text, 38400);
