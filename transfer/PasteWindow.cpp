@@ -72,7 +72,7 @@ void PasteWindow::Credit(std::uint8_t b) {
   ++l.echoed;
   --inFlight_;
   credited_ = true;
-  CountEcho(1, echoNow_);
+  if (l.paced) CountEcho(1, echoNow_);
 }
 
 void PasteWindow::Settle(Stamp now, int baud) {
@@ -80,7 +80,7 @@ void PasteWindow::Settle(Stamp now, int baud) {
   const int rest = l.textSent - l.echoed + l.lineEndBytes;
   inFlight_ -= rest;
   credited_ = true;
-  CountEcho(rest, now);
+  if (l.paced) CountEcho(rest, now);
   const std::int64_t wireMs = baud > 0 ? std::int64_t{l.inFlightAtEnd} * 10000 / baud : 0;
   const std::int64_t delay = now - l.endedAt - wireMs;
   if (l.paced) recentTrip_ = (3 * recentTrip_ + (now - l.endedAt)) / 4;

@@ -68,8 +68,10 @@ class PasteWindow {
   bool lastWasCR_ = false;
   // Never wider than 1.5 times what the echo's pace fills in a recent round trip, and
   // than two start windows unless the echo comes at a third of the line's rate or more:
-  // a device that echoes slowly gets no room to fall behind in.
-  static constexpr std::int64_t kRatePeriodMs = 300;
+  // a device that echoes slowly gets no room to fall behind in.  The pace is taken from
+  // the echo of paced lines only (one byte every tick says nothing about the device), over
+  // periods short enough that the window widens within a few round trips.
+  static constexpr std::int64_t kRatePeriodMs = 100;
   static constexpr std::int64_t kFastEchoDivisor = 3;  // a third of the line's byte rate
   int RateCap(int baud) const;
   void CountEcho(int bytes, Stamp now);
