@@ -249,11 +249,18 @@ void TForm1::LayOutTerminalArea() {
   Term.SetCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
   Image1->setGeometry(0, 0, w, h);
   Image2->setGeometry(0, 0, w, h);
-  Image1->SetPicture(ShowingHistory ? &Term.History.Picture() : &Term.Text.Picture());
+  ShowTextOrHistory();
   Image2->SetPicture(&Term.Graphics.Picture());
   Image3->move(Image3->isVisible() ? w - Image3->width() : 0, 0);
   const QSize client(Shape1->width(), Shape1->y() + Shape1->height());
   setFixedSize(client);
+}
+
+void TForm1::ShowTextOrHistory() {
+  if (ShowingHistory)
+    Image1->SetPicture(&Term.History.Picture());
+  else
+    Image1->SetCells(&Term.Text);
 }
 
 void TForm1::RepaintLayers() {
@@ -264,7 +271,7 @@ void TForm1::RepaintLayers() {
   bool changed = Term.Text.TakeDirtyRows(rows);
   if (history != ShowingHistory) {
     ShowingHistory = history;
-    Image1->SetPicture(history ? &Term.History.Picture() : &Term.Text.Picture());
+    ShowTextOrHistory();
     Image1->update();
     Image2->setVisible(GraphicsShown());  // it belongs to the live screen
     if (history) VTcursor->hide();

@@ -141,6 +141,7 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  void ShowTextOrHistory();  // what Image1 shows
   // The live plot window (Alt+G, "plot") and the screen as a PNG (Alt+S).
   void TogglePlotWindow();
   void SaveScreenAsPng();
