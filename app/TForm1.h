@@ -142,6 +142,7 @@ class TForm1 : public QWidget {
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
   void ShowTextOrHistory();  // what Image1 shows
+  void UpdateRows(const std::bitset<TextLayer::Rows>& rows);  // of Image1
   // The live plot window (Alt+G, "plot") and the screen as a PNG (Alt+S).
   void TogglePlotWindow();
   void SaveScreenAsPng();

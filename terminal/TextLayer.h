@@ -108,6 +108,12 @@ class TextLayer {
   // Reports the rows whose cells look different since the last call (what a window
   // showing them must paint again); false when none do.  Leaves the picture alone.
   bool TakeDirtyRows(std::bitset<Rows>& rows);
+  // The same, with the first and last column (0-based) that changed in each row
+  // (first > last where nothing did).
+  struct ColumnSpan {
+    int first = Columns, last = -1;
+  };
+  bool TakeChangedCells(std::array<ColumnSpan, Rows>& spans);
   // Paints the cells of rows row1..row2 and columns col1..col2 (0-based, inclusive) as
   // they look now, straight into another 32-bit opaque picture at this layer's pixel
   // ratio: origin is the pixel where cell (0, 0) would start, stride that picture's

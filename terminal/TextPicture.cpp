@@ -84,16 +84,29 @@ const QImage& TextLayer::Picture() {
   return picture_;
 }
 
-bool TextLayer::TakeDirtyRows(std::bitset<Rows>& rows) {
-  rows.reset();
-  for (int r = 0; r < Rows; ++r) {
-    const auto& now = rows_[order_[static_cast<std::size_t>(r)]].paint;
-    auto& reported = reported_[static_cast<std::size_t>(r)];
+bool TextLayer::TakeChangedCells(std::array<ColumnSpan, Rows>& spans) {
+  bool any = false;
+  for (std::size_t r = 0; r < Rows; ++r) {
+    const auto& now = rows_[order_[r]].paint;
+    auto& reported = reported_[r];
+    spans[r] = ColumnSpan{};
     if (reported == now) continue;
+    int first = 0, last = Columns - 1;
+    while (reported[static_cast<std::size_t>(first)] == now[static_cast<std::size_t>(first)]) ++first;
+    while (reported[static_cast<std::size_t>(last)] == now[static_cast<std::size_t>(last)]) --last;
+    spans[r] = ColumnSpan{first, last};
     reported = now;
-    rows.set(static_cast<std::size_t>(r));
+    any = true;
   }
-  return rows.any();
+  return any;
+}
+
+bool TextLayer::TakeDirtyRows(std::bitset<Rows>& rows) {
+  std::array<ColumnSpan, Rows> spans;
+  rows.reset();
+  if (!TakeChangedCells(spans)) return false;
+  for (std::size_t r = 0; r < Rows; ++r) rows[r] = spans[r].first <= spans[r].last;
+  return true;
 }
 
 void TextLayer::PaintCellsAt(std::uint32_t* origin, std::size_t stride, int row1, int row2, int col1, int col2) {
