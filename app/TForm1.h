@@ -92,6 +92,7 @@ class TForm1 : public QWidget {
   QTimer* EarlyDrainTimer = nullptr;
   Stamp LastDrainTime = 0;
   std::size_t LastDrainBytes = 0;
+  Stamp LastShownTime = 0;  // of the last picture shown after a drain
 
   void Timer1Timer();
   void Timer3Timer();
