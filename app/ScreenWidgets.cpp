@@ -175,7 +175,6 @@ void SetLabelBackground(QLabel* label, QColor colour) {
   if (LabelBackground(label) == colour) return;
   if (!colour.isValid()) {
     label->setAutoFillBackground(false);
-    label->setProperty("quilletBackground", QVariant());
     label->update();
     return;
   }
@@ -183,12 +182,12 @@ void SetLabelBackground(QLabel* label, QColor colour) {
   pal.setColor(QPalette::Window, colour);
   label->setPalette(pal);
   label->setAutoFillBackground(true);
-  label->setProperty("quilletBackground", colour);
 }
 
+// A filled label shows its palette's window colour; one that is not filled has none.
+// (Asked every tick for several labels: no lookup by name.)
 QColor LabelBackground(const QLabel* label) {
-  const QVariant v = label->property("quilletBackground");
-  return v.isValid() ? v.value<QColor>() : QColor();
+  return label->autoFillBackground() ? label->palette().color(QPalette::Window) : QColor();
 }
 
 }  // namespace quillet
