@@ -17,6 +17,9 @@ namespace quillet {
 
 namespace {
 constexpr int DrainLimitMs = 30;        // the drain's own limit after its start stamp
+// A flood: this much in two drains in a row (more than 2 Mbaud's worth a tick).
+constexpr std::size_t FloodBytes = 2048;
+constexpr int FloodFrameMs = 25;  // a flood's pictures come at least this far apart
 }  // namespace
 
 void TForm1::WatchReceivedBytes() {
@@ -48,8 +51,14 @@ void TForm1::DrainAndShow(Stamp drainStart) {
   if (!Term.XModemStartRequest) PasteAfterDrain();
   RawCapture.Flush();
   const std::size_t after = RxRing.Backlog();
+  const std::size_t previous = LastDrainBytes;
   LastDrainBytes = before > after ? before - after : 0;
   LastDrainTime = NowMs();
+  // A flood is shown on every second tick: thousands of lines a second cannot be read
+  // at any frame rate, and each of its pictures is new from top to bottom.  Its last
+  // picture comes with the next drain, which is no longer a flood.
+  if (previous >= FloodBytes && LastDrainBytes >= FloodBytes && ElapsedMs(LastShownTime) < FloodFrameMs) return;
+  LastShownTime = LastDrainTime;
   RepaintLayers();
   // The cursor block; a pending wrap shows on column 80.
   const TextLayer& text = Term.Text;
