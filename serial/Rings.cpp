@@ -17,7 +17,6 @@ std::atomic<EventPumpFn> EventPump{nullptr};
 // Write index of TxQueue at the flush the serial thread still has to carry out; -1 none.
 std::atomic<std::int64_t> TxDiscardTarget{-1};
 
-constexpr std::size_t TxStringMax = 255;
 constexpr int TxWaitLimitMs = 200;
 constexpr int TxWaitSleepMs = 20;
 constexpr int FlushWaitLimitMs = 300;
@@ -40,7 +39,7 @@ std::size_t RxPut(std::span<const std::uint8_t> bytes) {
 }
 
 bool TxPut(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() > TxStringMax) bytes = bytes.first(TxStringMax);
+  if (bytes.size() > TxPutMax) bytes = bytes.first(TxPutMax);
   const Stamp t0 = NowMs();
   bool ok = false;
   for (;;) {

@@ -42,8 +42,10 @@ extern std::atomic<std::uint64_t> RxDroppedBytes;
 // returns the number stored.
 std::size_t RxPut(std::span<const std::uint8_t> bytes);
 
-// Queues up to 255 bytes for the device.  Waits (20 ms sleeps, no event processing) while
-// the backlog is not below length + 16; gives up after about 200 ms.  True when queued.
+// Queues up to TxPutMax bytes for the device (the rest of a longer string is not sent).
+// Waits (20 ms sleeps, no event processing) while the backlog is not below length + 16;
+// gives up after about 200 ms.  True when queued.
+inline constexpr std::size_t TxPutMax = 255;
 bool TxPut(std::span<const std::uint8_t> bytes);
 bool TxPut(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "Paste.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -105,7 +106,8 @@ void WindowStep() {
   const Stamp now = NowMs();
   if (ElapsedMs(LastRxTime.load()) > kWindowQuietMs) Window.Clear();  // the echo stopped
   Window.TakeCredited();
-  const int room = Window.Room();
+  // The window may be wider than TxPut takes in one call: the rest goes on the next step.
+  const int room = std::min(Window.Room(), static_cast<int>(TxPutMax));
   if (room > 0) {
     Chunk chunk;
     int pos = PastePos;

@@ -2,6 +2,7 @@
 // plays the serial thread: it takes what was queued after each step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <span>
 #include <string>
@@ -147,6 +148,40 @@ TEST_F(PasteTest, AnEchoingDeviceGetsWhatTheWindowHoldsAndMoreAsTheEchoReturns) 
   EXPECT_EQ(TakeSent(), std::string(9, 'a') + "\r" + line.substr(0, 20) + "\r" + line.substr(0, 20) + "\r");
   EXPECT_EQ(Step(), "");
   EXPECT_EQ(PastePos, 0);
+}
+
+// A device that echoes everything at once lets the window open to its widest with
+// nothing in flight: a send of the whole window (more than TxPut takes in one call)
+// still arrives whole and in order.
+TEST_F(PasteTest, TheWidestWindowSendsEveryByte) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += std::string(100, static_cast<char>('a' + i % 26)) + "\n";
+  StartAfterSlowSecond(text);
+  Echo("\r\n");
+  std::string sent, unechoed;
+  std::size_t widest = 0;
+  const auto queued = [&](const std::string& bytes) {
+    widest = std::max(widest, bytes.size());
+    sent += bytes;
+    unechoed += bytes;
+  };
+  for (int tick = 0; tick < 400 && PastePos != 0; ++tick) {
+    // Each tick the device has echoed all that went in the tick before (CR as CR LF).
+    FakeNow += 15;
+    std::string echo;
+    for (const char c : unechoed) echo += c == '\r' ? std::string("\r\n") : std::string(1, c);
+    unechoed.clear();
+    Echo(echo);
+    PasteAfterDrain();
+    queued(TakeSent());
+    queued(Step());
+  }
+  EXPECT_EQ(PastePos, 0);
+  EXPECT_EQ(widest, TxPutMax);  // the window opened wider than one call takes
+  std::string expected = text;
+  std::replace(expected.begin(), expected.end(), '\n', '\r');
+  EXPECT_EQ(sent.size(), expected.size());
+  EXPECT_TRUE(sent == expected);  // whole and in order
 }
 
 // The device may still hold what is in flight while it is quiet for a moment (a line
