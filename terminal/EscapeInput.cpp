@@ -84,14 +84,47 @@ EscapeInterpreter::Run EscapeInterpreter::EscapeRun(std::span<const std::uint8_t
   return {k, {}};
 }
 
+EscapeInterpreter::Run EscapeInterpreter::WholeSequence(std::span<const std::uint8_t> bytes) {
+  if (inEscape_ || bytes.size() < 3 || bytes[0] != kESC || bytes[1] != '[') return {0, {}};
+  // Byte by byte a sequence longer than kMaxSequence is rejected at its
+  // (kMaxSequence + 1)-th byte: the final must come before that.
+  const std::size_t limit = std::min(bytes.size(), kMaxSequence);
+  std::size_t k = 2;
+  bool question = false;
+  for (; k < limit && IsParameterByte(bytes[k]); ++k) question = question || bytes[k] == '?';
+  // Other finals (ESC, ENQ, DLE, ...) take the byte-by-byte way.
+  if (k == limit || bytes[k] < 0x40 || bytes[k] > 0x7E) return {0, {}};
+  const std::size_t length = k + 1;
+  const ParamText p = bytes.subspan(2, k - 2);
+  if (bytes[k] == 'm' && !question) {
+    // The colour changes between the pieces of coloured text.
+    ApplyRendition(p);
+    Accepted(bytes.subspan(1, k));
+    return {length, {}};
+  }
+  question_ = question;
+  if (ControlSequence(bytes[k], p)) {
+    Accepted(bytes.subspan(1, k));
+    return {length, {}};
+  }
+  // Rejected: handed on from buffer_, as byte by byte.
+  std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length), buffer_.begin());
+  length_ = length;
+  inEscape_ = true;
+  return {length, Reject()};
+}
+
 std::span<const std::uint8_t> EscapeInterpreter::Accept() {
-  if (DiagMode.load(std::memory_order_relaxed) == 2)
-    WriteDiagLine("PASS: <ESC>", std::span<const std::uint8_t>(buffer_.data() + 1, length_ - 1));
+  Accepted(std::span<const std::uint8_t>(buffer_.data() + 1, length_ - 1));
+  return {};
+}
+
+void EscapeInterpreter::Accepted(std::span<const std::uint8_t> afterEsc) {
+  if (DiagMode.load(std::memory_order_relaxed) == 2) WriteDiagLine("PASS: <ESC>", afterEsc);
   length_ = 0;
   inEscape_ = false;
   // Read on this thread only; release keeps the whole stamp without a locked store.
   LastEscSeqTime.store(stampNow_ != nullptr ? *stampNow_ : NowMs(), std::memory_order_release);
-  return {};
 }
 
 std::span<const std::uint8_t> EscapeInterpreter::Reject() {
@@ -218,9 +251,18 @@ bool EscapeInterpreter::ControlSequence(std::uint8_t final, ParamText p) {
 
 bool EscapeInterpreter::SelectRendition(ParamText p) {
   if (question_) return false;  // the count would be -1
+  ApplyRendition(p);
+  return true;
+}
+
+void EscapeInterpreter::ApplyRendition(ParamText p) {
   // One pass over the fields; an empty P reads as "0", an empty field or one
-  // that does not fit 32 bits as 0.
+  // that does not fit 32 bits as 0.  The attributes are kept in locals and
+  // stored once.
   TextLayer& t = text_;
+  int fore = t.CurrentForeground, back = t.CurrentBackground;
+  FontStyleSet style = t.FontStyle;
+  bool dim = t.DimAttr, reverse = t.ReverseAttr;
   std::int64_t v = 0;
   for (std::size_t i = 0; i <= p.size(); ++i) {
     if (i < p.size() && p[i] != ';') {
@@ -229,31 +271,35 @@ bool EscapeInterpreter::SelectRendition(ParamText p) {
     }
     if (v > std::numeric_limits<std::int32_t>::max()) v = 0;
     if (v == 0) {
-      t.DimAttr = false;
-      t.ReverseAttr = false;
-      t.FontStyle = 0;
-      t.CurrentForeground = t.DefaultForeground;
-      t.CurrentBackground = t.DefaultBackground;
+      dim = false;
+      reverse = false;
+      style = 0;
+      fore = t.DefaultForeground;
+      back = t.DefaultBackground;
     } else if (v == 1) {
-      t.FontStyle |= FontBold;
+      style |= FontBold;
     } else if (v == 2) {
-      t.DimAttr = true;
+      dim = true;
     } else if (v == 4) {
-      t.FontStyle |= FontUnderline;
+      style |= FontUnderline;
     } else if (v == 7) {
-      t.ReverseAttr = true;
+      reverse = true;
     } else if (v >= 30 && v <= 37) {
-      t.CurrentForeground = static_cast<int>(v) - 30;
+      fore = static_cast<int>(v) - 30;
     } else if (v == 39) {
-      t.CurrentForeground = t.DefaultForeground;
+      fore = t.DefaultForeground;
     } else if (v >= 40 && v <= 47) {
-      t.CurrentBackground = static_cast<int>(v) - 40;
+      back = static_cast<int>(v) - 40;
     } else if (v == 49) {
-      t.CurrentBackground = t.DefaultBackground;
+      back = t.DefaultBackground;
     }
     v = 0;
   }
-  return true;
+  t.CurrentForeground = fore;
+  t.CurrentBackground = back;
+  t.FontStyle = style;
+  t.DimAttr = dim;
+  t.ReverseAttr = reverse;
 }
 
 bool EscapeInterpreter::SetMode(ParamText p, bool on) {
