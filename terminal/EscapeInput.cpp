@@ -7,6 +7,7 @@
 
 #include "Clock.h"
 #include "Diag.h"
+#include "Rendition.h"
 #include "SerialState.h"
 
 namespace quillet {
@@ -86,6 +87,14 @@ EscapeInterpreter::Run EscapeInterpreter::EscapeRun(std::span<const std::uint8_t
 
 EscapeInterpreter::Run EscapeInterpreter::WholeSequence(std::span<const std::uint8_t> bytes) {
   if (inEscape_ || bytes.size() < 3 || bytes[0] != kESC || bytes[1] != '[') return {0, {}};
+  if (bytes.size() >= 2 + RenditionCache::kLongest) {
+    // A colour change seen lately: its reading is kept.
+    if (const RenditionCache::Entry* e = renditions_.Find(bytes.data() + 2)) {
+      e->rendition.ApplyTo(text_);
+      Accepted(bytes.subspan(1, e->length + 1u));
+      return {e->length + 2u, {}};
+    }
+  }
   // Byte by byte a sequence longer than kMaxSequence is rejected at its
   // (kMaxSequence + 1)-th byte: the final must come before that.
   const std::size_t limit = std::min(bytes.size(), kMaxSequence);
@@ -98,7 +107,9 @@ EscapeInterpreter::Run EscapeInterpreter::WholeSequence(std::span<const std::uin
   const ParamText p = bytes.subspan(2, k - 2);
   if (bytes[k] == 'm' && !question) {
     // The colour changes between the pieces of coloured text.
-    ApplyRendition(p);
+    const Rendition r = Rendition::Read(p);
+    r.ApplyTo(text_);
+    if (length - 2 <= RenditionCache::kLongest) renditions_.Keep(bytes.data() + 2, length - 2, r);
     Accepted(bytes.subspan(1, k));
     return {length, {}};
   }
@@ -251,55 +262,8 @@ bool EscapeInterpreter::ControlSequence(std::uint8_t final, ParamText p) {
 
 bool EscapeInterpreter::SelectRendition(ParamText p) {
   if (question_) return false;  // the count would be -1
-  ApplyRendition(p);
+  Rendition::Read(p).ApplyTo(text_);
   return true;
-}
-
-void EscapeInterpreter::ApplyRendition(ParamText p) {
-  // One pass over the fields; an empty P reads as "0", an empty field or one
-  // that does not fit 32 bits as 0.  The attributes are kept in locals and
-  // stored once.
-  TextLayer& t = text_;
-  int fore = t.CurrentForeground, back = t.CurrentBackground;
-  FontStyleSet style = t.FontStyle;
-  bool dim = t.DimAttr, reverse = t.ReverseAttr;
-  std::int64_t v = 0;
-  for (std::size_t i = 0; i <= p.size(); ++i) {
-    if (i < p.size() && p[i] != ';') {
-      if (v <= std::numeric_limits<std::int32_t>::max()) v = v * 10 + (p[i] - '0');
-      continue;
-    }
-    if (v > std::numeric_limits<std::int32_t>::max()) v = 0;
-    if (v == 0) {
-      dim = false;
-      reverse = false;
-      style = 0;
-      fore = t.DefaultForeground;
-      back = t.DefaultBackground;
-    } else if (v == 1) {
-      style |= FontBold;
-    } else if (v == 2) {
-      dim = true;
-    } else if (v == 4) {
-      style |= FontUnderline;
-    } else if (v == 7) {
-      reverse = true;
-    } else if (v >= 30 && v <= 37) {
-      fore = static_cast<int>(v) - 30;
-    } else if (v == 39) {
-      fore = t.DefaultForeground;
-    } else if (v >= 40 && v <= 47) {
-      back = static_cast<int>(v) - 40;
-    } else if (v == 49) {
-      back = t.DefaultBackground;
-    }
-    v = 0;
-  }
-  t.CurrentForeground = fore;
-  t.CurrentBackground = back;
-  t.FontStyle = style;
-  t.DimAttr = dim;
-  t.ReverseAttr = reverse;
 }
 
 bool EscapeInterpreter::SetMode(ParamText p, bool on) {

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "DeviceReplies.h"
 #include "EscParams.h"
+#include "Rendition.h"
 #include "TextLayer.h"
 
 namespace quillet {
@@ -61,7 +62,6 @@ class EscapeInterpreter {
   bool ControlSequence(std::uint8_t final, ParamText p);
   bool TwoByte(std::uint8_t ch);
   bool SelectRendition(ParamText p);
-  void ApplyRendition(ParamText p);
   bool SetMode(ParamText p, bool on);
   void ReportCursor();
 
@@ -73,6 +73,7 @@ class EscapeInterpreter {
   bool question_ = false;  // a "?" among the parameters
   std::uint8_t single_ = 0;
   const Stamp* stampNow_ = nullptr;
+  RenditionCache renditions_;
 };
 
 }  // namespace quillet

@@ -28,6 +28,10 @@ const std::vector<std::string> kStreams = {
     // Renditions: empty fields, leading zeros, values past 32 bits, every attribute.
     "a\x1b[mb\x1b[;mc\x1b[;;1md\x1b[0000000000000000000031me\x1b[4294967327mf\x1b[2147483647mg",
     "\x1b[7;4;1;2mX\x1b[39;49mY\x1b[45;30mZ\x1b[47;7m \x1b[4m \xff\x1b[24;27;22m~\x1b[0m\x7f\x80",
+    // Colour changes that start alike, seen again (they are kept once read).
+    "\x1b[1;36mA\x1b[1;31mB\x1b[1;36mC\x1b[1;3mD\x1b[1;36;4mE\x1b[1;36mF\x1b[1;31mG\x1b[0;37mH\x1b[0;3mI\x1b[0;37mJ"
+    "\x1b[mK\x1b[m\x1b[mL\x1b[0m\x1b[00mM\x1b[000mN\x1b[1;2;4;7mO\x1b[0m\x1b[1;2;4;7mP\x1b[1;2;4;37mQ\x1b[1;2;4;37mR"
+    "\x1b[39;49mS\x1b[44;33mT\x1b[39;49mU\x1b[44;33mV and some text after the last one",
     "\x1b[?1mrejected\x1b[1?mtoo\x1b[1;?;5mthree",
     // Around the longest sequence: 249 and 250 bytes are taken, 251 are not.
     "\x1b[" + Digits(246) + "mA\x1b[" + Digits(247) + "mB\x1b[" + Digits(248) + "mC",
