@@ -13,6 +13,7 @@ Rendition Rendition::Read(ParamText p) {
       continue;
     }
     if (v > std::numeric_limits<std::int32_t>::max()) v = 0;
+    constexpr Colour kDefault{0, -1, 0};
     if (v == 0) {
       r = Rendition{kDefault, kDefault, 0, 0, false, false, false, false};
     } else if (v == 1) {
@@ -26,11 +27,11 @@ Rendition Rendition::Read(ParamText p) {
       r.reverseKept = false;
       r.reverseSet = true;
     } else if (v >= 30 && v <= 37) {
-      r.fore = static_cast<std::int8_t>(v - 30);
+      r.fore = Colour{0, 0, static_cast<int>(v) - 30};
     } else if (v == 39) {
       r.fore = kDefault;
     } else if (v >= 40 && v <= 47) {
-      r.back = static_cast<std::int8_t>(v - 40);
+      r.back = Colour{0, 0, static_cast<int>(v) - 40};
     } else if (v == 49) {
       r.back = kDefault;
     }

@@ -15,8 +15,13 @@
 namespace quillet {
 
 struct Rendition {
-  static constexpr std::int8_t kKeep = -1, kDefault = -2;
-  std::int8_t fore = kKeep, back = kKeep;  // kKeep, kDefault or a colour 0..7
+  // Each colour becomes (old & keep) | (default & fromDefault) | set: kept, set to
+  // its default (as it is when applied) or set to a value, without a branch.
+  struct Colour {
+    int keep = -1, fromDefault = 0, set = 0;
+    int Of(int old, int deflt) const { return (old & keep) | (deflt & fromDefault) | set; }
+  };
+  Colour fore, back;
   FontStyleSet styleKept = 0xFF, styleSet = 0;
   bool dimKept = true, dimSet = false;
   bool reverseKept = true, reverseSet = false;
@@ -25,11 +30,11 @@ struct Rendition {
   // does not fit 32 bits as 0; unknown values change nothing.
   static Rendition Read(ParamText p);
   void ApplyTo(TextLayer& t) const {
-    t.CurrentForeground = fore == kKeep ? t.CurrentForeground : fore == kDefault ? t.DefaultForeground : fore;
-    t.CurrentBackground = back == kKeep ? t.CurrentBackground : back == kDefault ? t.DefaultBackground : back;
+    t.CurrentForeground = fore.Of(t.CurrentForeground, t.DefaultForeground);
+    t.CurrentBackground = back.Of(t.CurrentBackground, t.DefaultBackground);
     t.FontStyle = static_cast<FontStyleSet>((t.FontStyle & styleKept) | styleSet);
-    t.DimAttr = (t.DimAttr && dimKept) || dimSet;
-    t.ReverseAttr = (t.ReverseAttr && reverseKept) || reverseSet;
+    t.DimAttr = (t.DimAttr & dimKept) | dimSet;
+    t.ReverseAttr = (t.ReverseAttr & reverseKept) | reverseSet;
   }
 };
 
