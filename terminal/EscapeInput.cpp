@@ -130,8 +130,15 @@ std::span<const std::uint8_t> EscapeInterpreter::Accept() {
   return {};
 }
 
-void EscapeInterpreter::Accepted(std::span<const std::uint8_t> afterEsc) {
-  if (DiagMode.load(std::memory_order_relaxed) == 2) WriteDiagLine("PASS: <ESC>", afterEsc);
+namespace {
+[[gnu::cold, gnu::noinline]] void WritePass(std::span<const std::uint8_t> afterEsc) {
+  WriteDiagLine("PASS: <ESC>", afterEsc);
+}
+}  // namespace
+
+// Inlined into WholeSequence: it runs for every colour change.
+[[gnu::always_inline]] inline void EscapeInterpreter::Accepted(std::span<const std::uint8_t> afterEsc) {
+  if (DiagMode.load(std::memory_order_relaxed) == 2) WritePass(afterEsc);
   length_ = 0;
   inEscape_ = false;
   // Read on this thread only; release keeps the whole stamp without a locked store.
