@@ -19,11 +19,14 @@ constexpr int InteractiveGapMs = 2;     // between early drains of a trickle
 constexpr std::size_t TrickleBytes = 512;  // a drain this small means "interactive"
 constexpr int EarlyDrainBudgetMs = 8;   // of the tick's 30 ms
 constexpr int DrainLimitMs = 30;        // the drain's own limit after its start stamp
+// A flood: this much in two drains in a row (more than 2 Mbaud's worth a tick).
+constexpr std::size_t FloodBytes = 2048;
+constexpr int FloodFrameMs = 25;  // a flood's pictures come at least this far apart
 }  // namespace
 
 void TForm1::WatchReceivedBytes() {
-  auto* notifier = new QSocketNotifier(WindowWakeFd(), QSocketNotifier::Read, this);
-  connect(notifier, &QSocketNotifier::activated, this, [this] { ReceivedBytesArrived(); });
+  ReceivedBytesNotifier = new QSocketNotifier(WindowWakeFd(), QSocketNotifier::Read, this);
+  connect(ReceivedBytesNotifier, &QSocketNotifier::activated, this, [this] { ReceivedBytesArrived(); });
   EarlyDrainTimer = new QTimer(this);
   EarlyDrainTimer->setSingleShot(true);
   EarlyDrainTimer->setTimerType(Qt::PreciseTimer);
@@ -31,11 +34,16 @@ void TForm1::WatchReceivedBytes() {
 }
 
 void TForm1::ReceivedBytesArrived() {
+  // A stream keeps the tick's cadence: drawing it more often would cost more than
+  // anybody could see.  The window stops listening until a drain finds a trickle
+  // again, so that each read of the stream does not wake it for nothing; the notice
+  // left waiting then wakes it at once.
+  if (LastDrainBytes > TrickleBytes) {
+    ReceivedBytesNotifier->setEnabled(false);
+    return;
+  }
   TakeWindowWakeups();
   if (!Timer1->isActive() || RxRing.Empty()) return;  // before the first activation
-  // A stream keeps the tick's cadence: drawing it more often would cost more than
-  // anybody could see.
-  if (LastDrainBytes > TrickleBytes) return;
   const Stamp since = ElapsedMs(LastDrainTime);
   if (since < InteractiveGapMs) {
     if (!EarlyDrainTimer->isActive()) EarlyDrainTimer->start(static_cast<int>(InteractiveGapMs - since));
@@ -52,8 +60,16 @@ void TForm1::DrainAndShow(Stamp drainStart) {
   if (!Term.XModemStartRequest) PasteAfterDrain();
   RawCapture.Flush();
   const std::size_t after = RxRing.Backlog();
+  const std::size_t previous = LastDrainBytes;
   LastDrainBytes = before > after ? before - after : 0;
   LastDrainTime = NowMs();
+  if (LastDrainBytes <= TrickleBytes && ReceivedBytesNotifier && !ReceivedBytesNotifier->isEnabled())
+    ReceivedBytesNotifier->setEnabled(true);
+  // A flood is shown on every second tick: thousands of lines a second cannot be read
+  // at any frame rate, and each of its pictures is new from top to bottom.  Its last
+  // picture comes with the next drain, which is no longer a flood.
+  if (previous >= FloodBytes && LastDrainBytes >= FloodBytes && ElapsedMs(LastShownTime) < FloodFrameMs) return;
+  LastShownTime = LastDrainTime;
   RepaintLayers();
   // The cursor block; a pending wrap shows on column 80.
   const TextLayer& text = Term.Text;

@@ -28,7 +28,7 @@ const QColor Green(0x00, 0xFF, 0x00), Red(0xFF, 0x00, 0x00), Yellow(0xFF, 0xFF, 
 
 // Sets the caption only when it differs; true when it did.
 bool SetCaption(QLabel* label, const std::string& text) {
-  const QString s = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  const QLatin1StringView s(text.data(), static_cast<qsizetype>(text.size()));
   if (label->text() == s) return false;
   label->setText(s);
   return true;
@@ -102,9 +102,12 @@ void TForm1::Timer1Timer() {
   }
   // 8
   if (!StatusNote.empty() && TickStart > StatusNoteUntil) StatusNote.clear();
-  SetCaption(Label1, !StatusNote.empty() ? StatusNote
-                                         : CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol,
-                                                            Keys->LastKeyCode));
+  // The cursor's figures follow the picture: while a flood is shown every second tick,
+  // so are they.
+  if (!StatusNote.empty() || LastShownTime == LastDrainTime)
+    SetCaption(Label1, !StatusNote.empty() ? StatusNote
+                                           : CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol,
+                                                              Keys->LastKeyCode));
   // 9-10: ages of the last received and sent bytes.
   SetCaption(Label2, AgeText(SerialStalled ? ElapsedMs(SerialCycleTime.load()) : ElapsedMs(LastRxTime.load())));
   SetLabelBackground(Label2, SerialStalled ? (SerialInRead.load() ? Yellow : Green) : QColor());

@@ -1,8 +1,11 @@
 #include "ScreenWidgets.h"
 
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
+
+#include "TextLayer.h"
 
 namespace quillet {
 
@@ -11,9 +14,54 @@ LayerImage::LayerImage(QWidget* parent, const char* name) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);  // mouse events go to Panel1
 }
 
+// The text layer painted into the pixels the painter writes to (the window's backing
+// store, or the image of a grab), when those can take its cells as they are: a 32-bit
+// opaque-compatible image, the same pixel ratio, every rectangle on cell borders.
+// Saves copying the whole picture once more on every frame of a stream.
+bool LayerImage::PaintCellsStraight(QPainter& painter, const QRegion& region) {
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* target = static_cast<QImage*>(device);
+  const QImage::Format format = target->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  const int ratio = cells_->PixelRatio();
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio) return false;
+  const QPoint origin(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  if (origin.x() != t.dx() || origin.y() != t.dy()) return false;
+  const int cw = cells_->CellWidth, ch = cells_->CellHeight;  // device pixels
+  const QRect cellArea(origin, QSize(cw * TextLayer::Columns, ch * TextLayer::Rows));
+  // Check every rectangle before painting any, so a refusal leaves nothing half done.
+  const QRect shown(0, 0, cellArea.width() / ratio, cellArea.height() / ratio);
+  for (const QRect& dirty : region) {
+    const QRect r = dirty & shown;
+    if (r.isEmpty()) continue;
+    const QRect d(origin + r.topLeft() * ratio, r.size() * ratio);
+    if (!target->rect().contains(d) || (d.left() - origin.x()) % cw != 0 || (d.width() % cw) != 0 ||
+        (d.top() - origin.y()) % ch != 0 || (d.height() % ch) != 0)
+      return false;
+  }
+  auto* bits = reinterpret_cast<std::uint32_t*>(target->bits());
+  const auto stride = static_cast<std::size_t>(target->bytesPerLine()) / 4;
+  std::uint32_t* cell0 = bits + stride * static_cast<std::size_t>(origin.y()) + static_cast<std::size_t>(origin.x());
+  for (const QRect& dirty : region) {
+    const QRect r = dirty & shown;
+    if (r.isEmpty()) continue;
+    const int col1 = r.left() * ratio / cw, row1 = r.top() * ratio / ch;
+    const int col2 = col1 + r.width() * ratio / cw - 1, row2 = row1 + r.height() * ratio / ch - 1;
+    cells_->PaintCellsAt(cell0, stride, row1, row2, col1, col2);
+  }
+  return true;
+}
+
 void LayerImage::paintEvent(QPaintEvent* event) {
-  if (!picture_ || picture_->isNull()) return;
   QPainter p(this);
+  if (cells_ && PaintCellsStraight(p, event->region())) return;
+  if (cells_) picture_ = &cells_->Picture();
+  if (!picture_ || picture_->isNull()) return;
   if (opaque_) p.setCompositionMode(QPainter::CompositionMode_Source);  // a plain copy
   // Qt hands a large image copy to its thread pool, and waking those threads costs
   // more than the copy itself: copy in bands below that size instead.
@@ -127,7 +175,6 @@ void SetLabelBackground(QLabel* label, QColor colour) {
   if (LabelBackground(label) == colour) return;
   if (!colour.isValid()) {
     label->setAutoFillBackground(false);
-    label->setProperty("quilletBackground", QVariant());
     label->update();
     return;
   }
@@ -135,12 +182,12 @@ void SetLabelBackground(QLabel* label, QColor colour) {
   pal.setColor(QPalette::Window, colour);
   label->setPalette(pal);
   label->setAutoFillBackground(true);
-  label->setProperty("quilletBackground", colour);
 }
 
+// A filled label shows its palette's window colour; one that is not filled has none.
+// (Asked every tick for several labels: no lookup by name.)
 QColor LabelBackground(const QLabel* label) {
-  const QVariant v = label->property("quilletBackground");
-  return v.isValid() ? v.value<QColor>() : QColor();
+  return label->autoFillBackground() ? label->palette().color(QPalette::Window) : QColor();
 }
 
 }  // namespace quillet

@@ -11,13 +11,21 @@
 
 namespace quillet {
 
+class TextLayer;
+
 // Shows a picture owned elsewhere (the text or the graphics layer).  Only the
 // rectangles passed to update() are repainted; transparent pixels let what lies
 // below show through.
 class LayerImage : public QWidget {
  public:
   LayerImage(QWidget* parent, const char* name);
-  void SetPicture(const QImage* picture) { picture_ = picture; }
+  void SetPicture(const QImage* picture) {
+    picture_ = picture;
+    cells_ = nullptr;
+  }
+  // Shows the text layer's cells: painted straight into the window's pixels where
+  // those are a plain 32-bit picture at the layer's pixel ratio, else its picture.
+  void SetCells(TextLayer* text) { cells_ = text; }
   // An opaque layer is copied as it is; a transparent one is blended over what lies below.
   void SetOpaque(bool opaque) { opaque_ = opaque; }
 
@@ -25,7 +33,10 @@ class LayerImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  bool PaintCellsStraight(QPainter& painter, const QRegion& region);
+
   const QImage* picture_ = nullptr;
+  TextLayer* cells_ = nullptr;
   bool opaque_ = false;
 };
 

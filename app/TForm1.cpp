@@ -249,39 +249,55 @@ void TForm1::LayOutTerminalArea() {
   Term.SetCell(ScreenFont, CellWidth, CellHeight, DevicePixelRatioCeiling(this));
   Image1->setGeometry(0, 0, w, h);
   Image2->setGeometry(0, 0, w, h);
-  Image1->SetPicture(ShowingHistory ? &Term.History.Picture() : &Term.Text.Picture());
+  ShowTextOrHistory();
   Image2->SetPicture(&Term.Graphics.Picture());
   Image3->move(Image3->isVisible() ? w - Image3->width() : 0, 0);
   const QSize client(Shape1->width(), Shape1->y() + Shape1->height());
   setFixedSize(client);
 }
 
+void TForm1::ShowTextOrHistory() {
+  if (ShowingHistory)
+    Image1->SetPicture(&Term.History.Picture());
+  else
+    Image1->SetCells(&Term.Text);
+}
+
+void TForm1::UpdateRows(const std::bitset<TextLayer::Rows>& rows) {
+  const int w = Image1->width();
+  for (int r = 0; r < TextLayer::Rows;) {
+    if (!rows[static_cast<std::size_t>(r)]) {
+      ++r;
+      continue;
+    }
+    int end = r;
+    while (end + 1 < TextLayer::Rows && rows[static_cast<std::size_t>(end + 1)]) ++end;
+    Image1->update(0, r * CellHeight, w, (end - r + 1) * CellHeight);
+    r = end + 1;
+  }
+}
+
 void TForm1::RepaintLayers() {
   // While paged back Image1 shows the scrollback view's picture instead of the live
   // one; the live picture is still brought up to date (and its rows taken) each time.
   const bool history = Term.History.Shown();
-  std::bitset<TextLayer::Rows> rows;
-  bool changed = Term.Text.TakeDirtyRows(rows);
+  std::array<TextLayer::ColumnSpan, TextLayer::Rows> cells;
+  const bool cellsChanged = Term.Text.TakeChangedCells(cells);
   if (history != ShowingHistory) {
     ShowingHistory = history;
-    Image1->SetPicture(history ? &Term.History.Picture() : &Term.Text.Picture());
+    ShowTextOrHistory();
     Image1->update();
     Image2->setVisible(GraphicsShown());  // it belongs to the live screen
     if (history) VTcursor->hide();
-    changed = false;
-  }
-  if (history) changed = Term.History.TakeDirtyRows(rows);
-  if (changed) {
-    const int w = Image1->width();
-    for (int r = 0; r < TextLayer::Rows;) {
-      if (!rows[r]) {
-        ++r;
-        continue;
-      }
-      int end = r;
-      while (end + 1 < TextLayer::Rows && rows[end + 1]) ++end;
-      Image1->update(0, r * CellHeight, w, (end - r + 1) * CellHeight);
-      r = end + 1;
+  } else if (history) {
+    std::bitset<TextLayer::Rows> rows;
+    if (Term.History.TakeDirtyRows(rows)) UpdateRows(rows);
+  } else if (cellsChanged) {
+    // Only the changed cells of each row: a typed letter repaints one cell.
+    for (int r = 0; r < TextLayer::Rows; ++r) {
+      const auto& span = cells[static_cast<std::size_t>(r)];
+      if (span.first <= span.last)
+        Image1->update(span.first * CellWidth, r * CellHeight, (span.last - span.first + 1) * CellWidth, CellHeight);
     }
   }
   if (Term.Graphics.TakeChanged()) {

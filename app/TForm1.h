@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QTimer>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <memory>
 #include <unordered_map>
@@ -90,8 +91,10 @@ class TForm1 : public QWidget {
   int TopLoopLevel = 1;
   // Early drains (EarlyDrain.cpp).
   QTimer* EarlyDrainTimer = nullptr;
+  QSocketNotifier* ReceivedBytesNotifier = nullptr;  // off while a stream keeps the tick busy
   Stamp LastDrainTime = 0;
   std::size_t LastDrainBytes = 0;
+  Stamp LastShownTime = 0;  // of the last picture shown after a drain
 
   void Timer1Timer();
   void Timer3Timer();
@@ -141,6 +144,8 @@ class TForm1 : public QWidget {
   void SetOpacity(int alpha);  // 0..255
   void ShowMessage(const std::string& framedText, bool warning);
   void RepaintLayers();
+  void ShowTextOrHistory();  // what Image1 shows
+  void UpdateRows(const std::bitset<TextLayer::Rows>& rows);  // of Image1
   // The live plot window (Alt+G, "plot") and the screen as a PNG (Alt+S).
   void TogglePlotWindow();
   void SaveScreenAsPng();

@@ -1,6 +1,6 @@
 // The receive pipeline at full speed: escape interpreter, graphics interpreter and
-// text layer over generated streams, with the text picture brought up to date once
-// per 6000 bytes (one 15 ms main tick of a 4 Mbaud line, 400,000 B/s).  Prints bytes
+// text layer over generated streams, with the changed rows painted into the window's
+// pixels once per 6000 bytes (one 15 ms main tick of a 4 Mbaud line, 400,000 B/s).  Prints bytes
 // per second and the ratio to 400,000 B/s.  The scrollback has its default capacity
 // and is full (every scroll evicts a line) except in the ...NoHistory runs.
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -43,6 +44,28 @@ void SetScreenFont(Terminal& term, int pixelRatio = 1) {
   term.SetCell(font, m.horizontalAdvance(QLatin1Char('#')), m.height(), pixelRatio);
 }
 
+// The window's pixels as the program keeps them: after each tick's drain the rows
+// whose cells changed are painted straight into them.
+class WindowPixels {
+ public:
+  void Show(TextLayer& text) {
+    const int w = text.CellWidth * TextLayer::Columns, h = text.CellHeight * TextLayer::Rows;
+    if (pixels_.width() != w || pixels_.height() != h) pixels_ = QImage(w, h, QImage::Format_RGB32);
+    if (!text.TakeChangedCells(spans_)) return;
+    auto* bits = reinterpret_cast<std::uint32_t*>(pixels_.bits());
+    const auto stride = static_cast<std::size_t>(pixels_.bytesPerLine()) / 4;
+    for (int r = 0; r < TextLayer::Rows; ++r) {
+      const auto& span = spans_[static_cast<std::size_t>(r)];
+      if (span.first <= span.last) text.PaintCellsAt(bits, stride, r, r, span.first, span.last);
+    }
+    benchmark::DoNotOptimize(pixels_.constBits());
+  }
+
+ private:
+  QImage pixels_;
+  std::array<TextLayer::ColumnSpan, TextLayer::Rows> spans_;
+};
+
 void Report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * static_cast<std::int64_t>(state.iterations()));
 }
@@ -55,6 +78,7 @@ void RunStream(benchmark::State& state, const std::string& stream, bool paint = 
   Terminal term(&replies);
   SetScreenFont(term, pixelRatio);
   if (history >= 0) term.Text.Scrollback.SetCapacity(static_cast<std::size_t>(history));
+  WindowPixels window;
   const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
   // (A stream whose scrolls never reach row 1 cannot fill it: a few passes at most.)
   for (int pass = 0; pass < 8 && term.Text.Scrollback.Size() < term.Text.Scrollback.Capacity(); ++pass)
@@ -62,7 +86,7 @@ void RunStream(benchmark::State& state, const std::string& stream, bool paint = 
   for (auto _ : state) {
     for (std::size_t at = 0; at < stream.size(); at += kChunk) {
       term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
-      if (paint) benchmark::DoNotOptimize(term.Text.Picture().constBits());
+      if (paint) window.Show(term.Text);
       benchmark::DoNotOptimize(term.Graphics.TakeChanged());
     }
   }
@@ -77,11 +101,12 @@ void RunPlotStream(benchmark::State& state, const std::string& stream, bool open
   SetScreenFont(term, 1);
   PlotData plot;
   if (open) term.Text.SetShownTap(&plot);
+  WindowPixels window;
   const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
   for (auto _ : state) {
     for (std::size_t at = 0; at < stream.size(); at += kChunk) {
       term.Receive(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
-      benchmark::DoNotOptimize(term.Text.Picture().constBits());
+      window.Show(term.Text);
       benchmark::DoNotOptimize(term.Graphics.TakeChanged());
       state.PauseTiming();
       plot.ReadPending();
@@ -157,6 +182,7 @@ void BM_ListingThroughRxRing(benchmark::State& state) {
   NoReplies replies;
   Terminal term(&replies);
   SetScreenFont(term);
+  WindowPixels window;
   const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
   RxDiscard();
   for (auto _ : state) {
@@ -165,7 +191,7 @@ void BM_ListingThroughRxRing(benchmark::State& state) {
       RxPut(std::span<const std::uint8_t>(data + at, std::min(kChunk, stream.size() - at)));
       state.ResumeTiming();
       term.Drain(NowMs());
-      benchmark::DoNotOptimize(term.Text.Picture().constBits());
+      window.Show(term.Text);
     }
   }
   Report(state, stream.size());

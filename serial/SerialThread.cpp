@@ -73,6 +73,9 @@ struct Link {
   std::size_t wireLen = 0, wireSent = 0;
   Stamp breakOffAt = 0;
   Stamp linesReadAt = -1;  // the modem lines' last TIOCMGET; -1: not yet on this connection
+  // What the wait before this turn's receive phase saw of the port (poll's revents),
+  // so that the phase need not ask again; -1: the wait did not look.
+  int portEvents = -1;
 
   bool Online() const {
     return fd >= 0 && Connected.load() == 2 && PortGeneration.load() == generation;
@@ -95,6 +98,7 @@ struct Link {
     wireLen = wireSent = 0;
     breakOffAt = 0;
     linesReadAt = -1;
+    portEvents = -1;
     if (kind == PortKind::Rfc2217) telnet.Start();
   }
 
@@ -157,13 +161,20 @@ struct Link {
 
 // A hung-up tty reads as 0 bytes, so ask poll() for the hang-up itself.
 bool HungUp(Link& link) {
-  pollfd p{link.fd, POLLIN, 0};
-  bool skipped = false;
-  const long r = link.Call(6, skipped, [&] { return static_cast<long>(::poll(&p, 1, 0)); });
-  if (skipped || r <= 0) return false;
-  if (p.revents & (POLLERR | POLLNVAL)) return true;
+  short revents = 0;
+  if (link.portEvents >= 0) {
+    revents = static_cast<short>(link.portEvents);  // the wait just looked
+  } else {
+    pollfd p{link.fd, POLLIN, 0};
+    bool skipped = false;
+    const long r = link.Call(6, skipped, [&] { return static_cast<long>(::poll(&p, 1, 0)); });
+    if (skipped || r <= 0) return false;
+    revents = p.revents;
+  }
+  link.portEvents = -1;
+  if (revents & (POLLERR | POLLNVAL)) return true;
   // With data still waiting and room for it, read it first; the hang-up is seen next turn.
-  return (p.revents & POLLHUP) && (!(p.revents & POLLIN) || RxRing.Free() == 0);
+  return (revents & POLLHUP) && (!(revents & POLLIN) || RxRing.Free() == 0);
 }
 
 // How the receive phase ended.
@@ -179,6 +190,7 @@ Received ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
     return Received::Nothing;
   }
   long n = 0, total = 0;
+  bool full = false;  // the last read filled its chunk: the driver may hold more
   do {
     SerialInRead.store(true);
     // Never take more from the driver than RxRing has room for: the rest waits there.
@@ -211,8 +223,11 @@ Received ReceivePhase(Link& link, std::uint8_t* buf, Stamp s, Stamp& t) {
     }
     t = NowMs();
     SerialInRead.store(false);
-  } while (n > 0 && link.Online() && t <= s + PhaseMs);
-  if (total >= PlentyBytes || (n > 0 && link.Online())) return Received::Plenty;
+    // A read that found less than it could take has emptied the driver for now: asking
+    // again at once would only return nothing.
+    full = n > 0 && static_cast<std::size_t>(n) == room;
+  } while (full && link.Online() && t <= s + PhaseMs);
+  if (total >= PlentyBytes || (full && link.Online())) return Received::Plenty;
   return total > 0 ? Received::Some : Received::Nothing;
 }
 
@@ -311,6 +326,8 @@ void WaitForWork(Link& link, int waitMs, bool received) {
     r = link.Call(6, skipped, [&] { return static_cast<long>(::poll(p, 2, waitMs)); });
   if (skipped) r = ::poll(p, 1, waitMs);
   if (r > 0 && (p[0].revents & POLLIN)) TakeSerialWakeups();
+  // The port's state as the receive phase would ask for it (nothing to report is 0).
+  if (!skipped && r >= 0) link.portEvents = p[1].revents;
 }
 
 // One write; a socket is written without SIGPIPE (a reset connection is an error).

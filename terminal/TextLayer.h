@@ -105,9 +105,20 @@ class TextLayer {
   // (Format_ARGB32_Premultiplied, every pixel opaque, so the window can copy it
   // without blending).  The object stays the same one across calls and fonts.
   const QImage& Picture();
-  // Brings the picture up to date and reports the rows whose pixels changed since
-  // the last call; false when none did.
+  // Reports the rows whose cells look different since the last call (what a window
+  // showing them must paint again); false when none do.  Leaves the picture alone.
   bool TakeDirtyRows(std::bitset<Rows>& rows);
+  // The same, with the first and last column (0-based) that changed in each row
+  // (first > last where nothing did).
+  struct ColumnSpan {
+    int first = Columns, last = -1;
+  };
+  bool TakeChangedCells(std::array<ColumnSpan, Rows>& spans);
+  // Paints the cells of rows row1..row2 and columns col1..col2 (0-based, inclusive) as
+  // they look now, straight into another 32-bit opaque picture at this layer's pixel
+  // ratio: origin is the pixel where cell (0, 0) would start, stride that picture's
+  // pixels per line.  A window copies nothing this way; Picture() is left as it is.
+  void PaintCellsAt(std::uint32_t* origin, std::size_t stride, int row1, int row2, int col1, int col2);
 
   void SetLogSink(CharSink* sink) { sink_ = sink; }
   CharSink* LogSink() const { return sink_; }
@@ -163,6 +174,7 @@ class TextLayer {
   void MoveStrips();
   void PaintStrip(int strip, std::uint32_t* bits, std::size_t stride);
   void ResetPicture();
+  void ReadyGlyphs();
 
   std::array<RowCells, Rows> rows_;
   std::array<std::uint8_t, Rows> order_;  // screen row - 1 -> record
@@ -171,7 +183,8 @@ class TextLayer {
   // What each strip of the picture holds right now.
   std::array<std::array<CellPaint, Columns>, Rows> shown_;
   bool pending_ = true;  // some record changed since the last Picture()
-  std::bitset<Rows> dirtyRows_;
+  // What each row looked like at the last TakeDirtyRows().
+  std::array<std::array<CellPaint, Columns>, Rows> reported_;
   QImage picture_;
   int pixelRatio_ = 1;
   std::optional<QFont> font_;

@@ -34,8 +34,8 @@ void TextLayer::ResetPicture() {
   picture_.setDevicePixelRatio(pixelRatio_);
   picture_.fill(Qt::black);
   for (auto& strip : shown_) strip.fill(kPaintUnknown);
+  for (auto& strip : reported_) strip.fill(kPaintUnknown);
   for (auto& r : rows_) r.paintedAt = -1;
-  dirtyRows_.set();
   pending_ = true;
   glyphsReady_ = false;
 }
@@ -61,19 +61,22 @@ void TextLayer::SetFont(const QFont& font, int cellWidth, int cellHeight, int pi
   glyphsReady_ = sameGlyphs;  // the same font again keeps its rendered glyphs
 }
 
+void TextLayer::ReadyGlyphs() {
+  if (glyphsReady_) return;
+  if (!font_) {
+    QFont f(QStringLiteral("Monospace"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setPixelSize(std::max(CellHeight - 3, 1));
+    font_ = f;
+  }
+  glyphs_.Reset(*font_, CellWidth, CellHeight);
+  glyphsReady_ = true;
+}
+
 const QImage& TextLayer::Picture() {
   if (!pending_) return picture_;
   pending_ = false;
-  if (!glyphsReady_) {
-    if (!font_) {
-      QFont f(QStringLiteral("Monospace"));
-      f.setStyleHint(QFont::TypeWriter);
-      f.setPixelSize(std::max(CellHeight - 3, 1));
-      font_ = f;
-    }
-    glyphs_.Reset(*font_, CellWidth, CellHeight);
-    glyphsReady_ = true;
-  }
+  ReadyGlyphs();
   MoveStrips();
   auto* bits = reinterpret_cast<std::uint32_t*>(picture_.bits());
   const auto stride = static_cast<std::size_t>(picture_.bytesPerLine()) / 4;
@@ -81,11 +84,51 @@ const QImage& TextLayer::Picture() {
   return picture_;
 }
 
+bool TextLayer::TakeChangedCells(std::array<ColumnSpan, Rows>& spans) {
+  bool any = false;
+  for (std::size_t r = 0; r < Rows; ++r) {
+    const auto& now = rows_[order_[r]].paint;
+    auto& reported = reported_[r];
+    spans[r] = ColumnSpan{};
+    if (reported == now) continue;
+    int first = 0, last = Columns - 1;
+    while (reported[static_cast<std::size_t>(first)] == now[static_cast<std::size_t>(first)]) ++first;
+    while (reported[static_cast<std::size_t>(last)] == now[static_cast<std::size_t>(last)]) --last;
+    spans[r] = ColumnSpan{first, last};
+    reported = now;
+    any = true;
+  }
+  return any;
+}
+
 bool TextLayer::TakeDirtyRows(std::bitset<Rows>& rows) {
-  Picture();
-  rows = dirtyRows_;
-  dirtyRows_.reset();
-  return rows.any();
+  std::array<ColumnSpan, Rows> spans;
+  rows.reset();
+  if (!TakeChangedCells(spans)) return false;
+  for (std::size_t r = 0; r < Rows; ++r) rows[r] = spans[r].first <= spans[r].last;
+  return true;
+}
+
+void TextLayer::PaintCellsAt(std::uint32_t* origin, std::size_t stride, int row1, int row2, int col1, int col2) {
+  row1 = std::max(row1, 0);
+  row2 = std::min(row2, Rows - 1);
+  col1 = std::max(col1, 0);
+  col2 = std::min(col2, Columns - 1);
+  if (row1 > row2 || col1 > col2) return;
+  ReadyGlyphs();
+  std::array<int, Columns> columns;
+  std::array<const std::uint32_t*, Columns> glyphs;
+  for (int r = row1; r <= row2; ++r) {
+    const RowCells& rec = rows_[order_[static_cast<std::size_t>(r)]];
+    glyphs_.MakeRoom(Columns);  // keeps every glyph pointer of this row valid
+    int n = 0;
+    for (int c = col1; c <= col2; ++c) {
+      columns[static_cast<std::size_t>(n)] = c;
+      glyphs[static_cast<std::size_t>(n++)] = glyphs_.Glyph(rec.paint[static_cast<std::size_t>(c)]);
+    }
+    PaintCells(origin + stride * static_cast<std::size_t>(r * CellHeight), stride, CellWidth, CellHeight,
+               columns.data(), glyphs.data(), n);
+  }
 }
 
 // Rows that scrolled since the last picture still have their pixels, one or more
@@ -129,10 +172,7 @@ void TextLayer::MoveStrips() {
                    stripBytes * static_cast<std::size_t>(b - a + 1));
       std::memmove(&shown_[static_cast<std::size_t>(a)], &shown_[static_cast<std::size_t>(a + d)],
                    sizeof(shown_[0]) * static_cast<std::size_t>(b - a + 1));
-      for (int r = a; r <= b; ++r) {
-        written.set(static_cast<std::size_t>(r));
-        dirtyRows_.set(static_cast<std::size_t>(r));
-      }
+      for (int r = a; r <= b; ++r) written.set(static_cast<std::size_t>(r));
     }
     a = b + 1;
   }
@@ -158,7 +198,6 @@ void TextLayer::PaintStrip(int strip, std::uint32_t* bits, std::size_t stride) {
     glyphs[static_cast<std::size_t>(n++)] = glyphs_.Glyph(want);
   }
   PaintCells(bits + stride * static_cast<std::size_t>(strip * ch), stride, cw, ch, columns.data(), glyphs.data(), n);
-  dirtyRows_.set(static_cast<std::size_t>(strip));
 }
 
 }  // namespace quillet
