@@ -23,8 +23,8 @@ constexpr int FloodFrameMs = 25;  // a flood's pictures come at least this far a
 }  // namespace
 
 void TForm1::WatchReceivedBytes() {
-  auto* notifier = new QSocketNotifier(WindowWakeFd(), QSocketNotifier::Read, this);
-  connect(notifier, &QSocketNotifier::activated, this, [this] { ReceivedBytesArrived(); });
+  ReceivedBytesNotifier = new QSocketNotifier(WindowWakeFd(), QSocketNotifier::Read, this);
+  connect(ReceivedBytesNotifier, &QSocketNotifier::activated, this, [this] { ReceivedBytesArrived(); });
   EarlyDrainTimer = new QTimer(this);
   EarlyDrainTimer->setSingleShot(true);
   EarlyDrainTimer->setTimerType(Qt::PreciseTimer);
@@ -32,10 +32,17 @@ void TForm1::WatchReceivedBytes() {
 }
 
 void TForm1::ReceivedBytesArrived() {
+  // A stream keeps the tick's cadence: drawing it more often would cost more than
+  // anybody could see.  The window stops listening until a drain finds a trickle
+  // again, so that each read of the stream does not wake it for nothing; the notice
+  // left waiting then wakes it at once.
+  const int delay = EarlyDrainRule::DelayMs(ElapsedMs(LastDrainTime), LastDrainBytes);
+  if (delay < 0) {
+    ReceivedBytesNotifier->setEnabled(false);
+    return;
+  }
   TakeWindowWakeups();
   if (!Timer1->isActive() || RxRing.Empty()) return;  // before the first activation
-  const int delay = EarlyDrainRule::DelayMs(ElapsedMs(LastDrainTime), LastDrainBytes);
-  if (delay < 0) return;
   if (delay > 0) {
     if (!EarlyDrainTimer->isActive()) EarlyDrainTimer->start(delay);
     return;
@@ -54,6 +61,8 @@ void TForm1::DrainAndShow(Stamp drainStart) {
   const std::size_t previous = LastDrainBytes;
   LastDrainBytes = before > after ? before - after : 0;
   LastDrainTime = NowMs();
+  if (LastDrainBytes <= EarlyDrainRule::TrickleBytes && ReceivedBytesNotifier && !ReceivedBytesNotifier->isEnabled())
+    ReceivedBytesNotifier->setEnabled(true);
   // A flood is shown on every second tick: thousands of lines a second cannot be read
   // at any frame rate, and each of its pictures is new from top to bottom.  Its last
   // picture comes with the next drain, which is no longer a flood.

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QTimer>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <memory>
 #include <unordered_map>
@@ -90,6 +91,7 @@ class TForm1 : public QWidget {
   int TopLoopLevel = 1;
   // Early drains (EarlyDrain.cpp).
   QTimer* EarlyDrainTimer = nullptr;
+  QSocketNotifier* ReceivedBytesNotifier = nullptr;  // off while a stream keeps the tick busy
   Stamp LastDrainTime = 0;
   std::size_t LastDrainBytes = 0;
   Stamp LastShownTime = 0;  // of the last picture shown after a drain

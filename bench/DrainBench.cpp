@@ -142,6 +142,12 @@ void BM_ListingNoPicture(benchmark::State& state) {
   static const std::string stream = ListingStream(8u << 20);
   RunStream(state, stream, false);
 }
+// The editor likewise: its interpreter work (cursor addressing, erase, insert and
+// delete, the region) without the painting.
+void BM_EditorNoPicture(benchmark::State& state) {
+  static const std::string stream = EditorStream(8u << 20);
+  RunStream(state, stream, false);
+}
 void BM_Editor(benchmark::State& state) {
   static const std::string stream = EditorStream(8u << 20);
   RunStream(state, stream);
@@ -198,6 +204,7 @@ void BM_ListingThroughRxRing(benchmark::State& state) {
 QUILLET_DRAIN_BENCHMARK(BM_Listing);
 QUILLET_DRAIN_BENCHMARK(BM_ListingNoPicture);
 QUILLET_DRAIN_BENCHMARK(BM_Editor);
+QUILLET_DRAIN_BENCHMARK(BM_EditorNoPicture);
 QUILLET_DRAIN_BENCHMARK(BM_ListingNoHistory);
 QUILLET_DRAIN_BENCHMARK(BM_EditorNoHistory);
 QUILLET_DRAIN_BENCHMARK(BM_ListingPlotClosed);

@@ -64,6 +64,7 @@ Outcome RunPaste(const std::string& text, int hangSeconds, bool tickOnly) {
   Outcome o;
   o.bytes = static_cast<std::size_t>(PasteLen);
   QTimer timer1, timer3, earlyTimer;
+  QSocketNotifier notifier(WindowWakeFd(), QSocketNotifier::Read);
   Stamp lastDrainTime = 0;
   std::size_t lastDrainBytes = 0;
   const auto drain = [&](Stamp drainStart) {
@@ -73,19 +74,23 @@ Outcome RunPaste(const std::string& text, int hangSeconds, bool tickOnly) {
     const std::size_t after = RxRing.Backlog();
     lastDrainBytes = before > after ? before - after : 0;
     lastDrainTime = NowMs();
+    if (lastDrainBytes <= EarlyDrainRule::TrickleBytes && !notifier.isEnabled()) notifier.setEnabled(true);
   };
   QObject::connect(&timer1, &QTimer::timeout, [&] { drain(NowMs()); });
   earlyTimer.setSingleShot(true);
   earlyTimer.setTimerType(Qt::PreciseTimer);
   const auto arrived = [&] {
+    const int delay = EarlyDrainRule::DelayMs(ElapsedMs(lastDrainTime), lastDrainBytes);
+    if (delay < 0) {
+      notifier.setEnabled(false);  // until a drain finds a trickle again
+      return;
+    }
     TakeWindowWakeups();
     if (tickOnly || RxRing.Empty()) return;
-    const int delay = EarlyDrainRule::DelayMs(ElapsedMs(lastDrainTime), lastDrainBytes);
     if (delay > 0 && !earlyTimer.isActive()) earlyTimer.start(delay);
     if (delay == 0) drain(NowMs() - (Terminal::kDrainLimitMs - EarlyDrainRule::BudgetMs));
   };
   QObject::connect(&earlyTimer, &QTimer::timeout, arrived);
-  QSocketNotifier notifier(WindowWakeFd(), QSocketNotifier::Read);
   QObject::connect(&notifier, &QSocketNotifier::activated, arrived);
   QObject::connect(&timer3, &QTimer::timeout, [&] {
     const int interval = PasteStep(timer3.interval());

@@ -7,6 +7,7 @@
 
 #include "Clock.h"
 #include "Diag.h"
+#include "Rendition.h"
 #include "SerialState.h"
 
 namespace quillet {
@@ -84,14 +85,64 @@ EscapeInterpreter::Run EscapeInterpreter::EscapeRun(std::span<const std::uint8_t
   return {k, {}};
 }
 
+EscapeInterpreter::Run EscapeInterpreter::WholeSequence(std::span<const std::uint8_t> bytes) {
+  if (inEscape_ || bytes.size() < 3 || bytes[0] != kESC || bytes[1] != '[') return {0, {}};
+  if (bytes.size() >= 2 + RenditionCache::kLongest) {
+    // A colour change seen lately: its reading is kept.
+    if (const RenditionCache::Entry* e = renditions_.Find(bytes.data() + 2)) {
+      e->rendition.ApplyTo(text_);
+      Accepted(bytes.subspan(1, e->length + 1u));
+      return {e->length + 2u, {}};
+    }
+  }
+  // Byte by byte a sequence longer than kMaxSequence is rejected at its
+  // (kMaxSequence + 1)-th byte: the final must come before that.
+  const std::size_t limit = std::min(bytes.size(), kMaxSequence);
+  std::size_t k = 2;
+  bool question = false;
+  for (; k < limit && IsParameterByte(bytes[k]); ++k) question = question || bytes[k] == '?';
+  // Other finals (ESC, ENQ, DLE, ...) take the byte-by-byte way.
+  if (k == limit || bytes[k] < 0x40 || bytes[k] > 0x7E) return {0, {}};
+  const std::size_t length = k + 1;
+  const ParamText p = bytes.subspan(2, k - 2);
+  if (bytes[k] == 'm' && !question) {
+    // The colour changes between the pieces of coloured text.
+    const Rendition r = Rendition::Read(p);
+    r.ApplyTo(text_);
+    if (length - 2 <= RenditionCache::kLongest) renditions_.Keep(bytes.data() + 2, length - 2, r);
+    Accepted(bytes.subspan(1, k));
+    return {length, {}};
+  }
+  question_ = question;
+  if (ControlSequence(bytes[k], p)) {
+    Accepted(bytes.subspan(1, k));
+    return {length, {}};
+  }
+  // Rejected: handed on from buffer_, as byte by byte.
+  std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length), buffer_.begin());
+  length_ = length;
+  inEscape_ = true;
+  return {length, Reject()};
+}
+
 std::span<const std::uint8_t> EscapeInterpreter::Accept() {
-  if (DiagMode.load(std::memory_order_relaxed) == 2)
-    WriteDiagLine("PASS: <ESC>", std::span<const std::uint8_t>(buffer_.data() + 1, length_ - 1));
+  Accepted(std::span<const std::uint8_t>(buffer_.data() + 1, length_ - 1));
+  return {};
+}
+
+namespace {
+[[gnu::cold, gnu::noinline]] void WritePass(std::span<const std::uint8_t> afterEsc) {
+  WriteDiagLine("PASS: <ESC>", afterEsc);
+}
+}  // namespace
+
+// Inlined into WholeSequence: it runs for every colour change.
+[[gnu::always_inline]] inline void EscapeInterpreter::Accepted(std::span<const std::uint8_t> afterEsc) {
+  if (DiagMode.load(std::memory_order_relaxed) == 2) WritePass(afterEsc);
   length_ = 0;
   inEscape_ = false;
   // Read on this thread only; release keeps the whole stamp without a locked store.
   LastEscSeqTime.store(stampNow_ != nullptr ? *stampNow_ : NowMs(), std::memory_order_release);
-  return {};
 }
 
 std::span<const std::uint8_t> EscapeInterpreter::Reject() {
@@ -218,41 +269,7 @@ bool EscapeInterpreter::ControlSequence(std::uint8_t final, ParamText p) {
 
 bool EscapeInterpreter::SelectRendition(ParamText p) {
   if (question_) return false;  // the count would be -1
-  // One pass over the fields; an empty P reads as "0", an empty field or one
-  // that does not fit 32 bits as 0.
-  TextLayer& t = text_;
-  std::int64_t v = 0;
-  for (std::size_t i = 0; i <= p.size(); ++i) {
-    if (i < p.size() && p[i] != ';') {
-      if (v <= std::numeric_limits<std::int32_t>::max()) v = v * 10 + (p[i] - '0');
-      continue;
-    }
-    if (v > std::numeric_limits<std::int32_t>::max()) v = 0;
-    if (v == 0) {
-      t.DimAttr = false;
-      t.ReverseAttr = false;
-      t.FontStyle = 0;
-      t.CurrentForeground = t.DefaultForeground;
-      t.CurrentBackground = t.DefaultBackground;
-    } else if (v == 1) {
-      t.FontStyle |= FontBold;
-    } else if (v == 2) {
-      t.DimAttr = true;
-    } else if (v == 4) {
-      t.FontStyle |= FontUnderline;
-    } else if (v == 7) {
-      t.ReverseAttr = true;
-    } else if (v >= 30 && v <= 37) {
-      t.CurrentForeground = static_cast<int>(v) - 30;
-    } else if (v == 39) {
-      t.CurrentForeground = t.DefaultForeground;
-    } else if (v >= 40 && v <= 47) {
-      t.CurrentBackground = static_cast<int>(v) - 40;
-    } else if (v == 49) {
-      t.CurrentBackground = t.DefaultBackground;
-    }
-    v = 0;
-  }
+  Rendition::Read(p).ApplyTo(text_);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "DeviceReplies.h"
 #include "EscParams.h"
+#include "Rendition.h"
 #include "TextLayer.h"
 
 namespace quillet {
@@ -29,6 +30,10 @@ class EscapeInterpreter {
     std::span<const std::uint8_t> handedOn;  // valid until the next call
   };
   Run EscapeRun(std::span<const std::uint8_t> bytes);
+  // A whole control sequence at the start of bytes (ESC [ parameters and a final
+  // letter, all within bytes), carried out at once with the outcome EscapeInput
+  // would give byte by byte.  taken 0: bytes do not start with one (nothing done).
+  Run WholeSequence(std::span<const std::uint8_t> bytes);
 
   // While set, accepted sequences are stamped with *now instead of a fresh clock
   // reading; the drain keeps it within a batch of the real time.
@@ -51,6 +56,8 @@ class EscapeInterpreter {
 
  private:
   std::span<const std::uint8_t> Accept();
+  // Accept for a sequence that was never copied to buffer_ (ESC not included).
+  void Accepted(std::span<const std::uint8_t> afterEsc);
   std::span<const std::uint8_t> Reject();
   bool ControlSequence(std::uint8_t final, ParamText p);
   bool TwoByte(std::uint8_t ch);
@@ -66,6 +73,7 @@ class EscapeInterpreter {
   bool question_ = false;  // a "?" among the parameters
   std::uint8_t single_ = 0;
   const Stamp* stampNow_ = nullptr;
+  RenditionCache renditions_;
 };
 
 }  // namespace quillet

@@ -65,11 +65,30 @@ std::size_t Terminal::Take(std::span<const std::uint8_t> bytes, const Stamp* tic
       nextClock = i + kDrainBatch;
     }
     const std::size_t end = std::min(n, nextClock);
-    if (XModemArmMs == 0 && PlainText() && IsPlain(bytes[i])) {
-      // A run that both interpreters would hand on byte for byte goes to the text
-      // layer in one call.
-      i += Text.PutText(bytes.subspan(i, end - i), kNotPlain);
-      continue;
+    if (XModemArmMs == 0 && PlainText()) {
+      // Text and the whole control sequences between its pieces (colour changes,
+      // cursor moves), the bulk of what a device sends, without going round this
+      // loop for each: a run that both interpreters would hand on byte for byte
+      // goes to the text layer in one call, a sequence to the escape interpreter.
+      const std::size_t from = i;
+      std::span<const std::uint8_t> rejected;
+      for (;;) {
+        if (IsPlain(bytes[i])) i += Text.PutText(bytes.subspan(i, end - i), kNotPlain);
+        if (i == end || bytes[i] != kESC) break;
+        const EscapeInterpreter::Run run = Escape.WholeSequence(bytes.subspan(i, end - i));
+        i += run.taken;
+        rejected = run.handedOn;
+        if (run.taken == 0 || !rejected.empty() || i == end) break;
+      }
+      if (!rejected.empty()) {
+        for (const std::uint8_t c : rejected)
+          for (const std::uint8_t d : Gfx.GraphicsInput(c)) Text.PutChar(d);
+        if (Gfx.SkipNextLF() && timeUp()) {
+          stop = i;
+          break;
+        }
+      }
+      if (i != from) continue;
     }
     if (XModemArmMs == 0 && (Escape.InEscape() || bytes[i] == kESC)) {
       // A sequence: its bytes hand nothing on unless it is rejected.

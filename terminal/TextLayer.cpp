@@ -43,28 +43,44 @@ void TextLayer::SetMessageHook(MessageHook hook) { messageHook_ = hook ? std::mo
 // ---------------------------------------------------------------------------
 // Colours
 
-// Palette entries of new glyphs: ink and paper, reverse video applied.
-void TextLayer::NewCellBits(CellPaint& paint, CellCode& code) const {
+namespace {
+
+struct CellBits {
+  CellPaint paint;
+  CellCode code;
+};
+
+// Palette entries of new glyphs: ink and paper, reverse video applied.  Inlined
+// into PutText, which works them out once per run of text.
+[[gnu::always_inline]] inline CellBits NewCellBitsOf(const TextLayer& t) {
   int foreOffset = 8, backOffset = 0;
-  if (DimMode == 0) {
-    foreOffset = DimAttr ? 0 : 8;
-  } else if (DimMode != 1) {
-    backOffset = CurrentBackground != 0 ? 8 : 0;
+  if (t.DimMode == 0) {
+    foreOffset = t.DimAttr ? 0 : 8;
+  } else if (t.DimMode != 1) {
+    backOffset = t.CurrentBackground != 0 ? 8 : 0;
   }
-  const int fore = foreOffset + CurrentForeground, back = backOffset + CurrentBackground;
+  const int fore = foreOffset + t.CurrentForeground, back = backOffset + t.CurrentBackground;
   // Reverse swaps the two colours after they were chosen by role.
-  const int ink = ReverseAttr ? back : fore;
-  const int paper = ReverseAttr ? fore : back;
-  paint = FillPaint(PaletteRgb(paper)) | (CellPaint{PaletteRgb(ink)} << 24);
-  code = MakeCode(0, ink, paper);
-  if (FontStyle & FontBold) {
-    paint |= kPaintBold;
-    code |= kCodeBold;
+  const int ink = t.ReverseAttr ? back : fore;
+  const int paper = t.ReverseAttr ? fore : back;
+  CellBits b{FillPaint(PaletteRgb(paper)) | (CellPaint{PaletteRgb(ink)} << 24), MakeCode(0, ink, paper)};
+  if (t.FontStyle & FontBold) {
+    b.paint |= kPaintBold;
+    b.code |= kCodeBold;
   }
-  if (FontStyle & FontUnderline) {
-    paint |= kPaintUnderline;
-    code |= kCodeUnderline;
+  if (t.FontStyle & FontUnderline) {
+    b.paint |= kPaintUnderline;
+    b.code |= kCodeUnderline;
   }
+  return b;
+}
+
+}  // namespace
+
+void TextLayer::NewCellBits(CellPaint& paint, CellCode& code) const {
+  const CellBits b = NewCellBitsOf(*this);
+  paint = b.paint;
+  code = b.code;
 }
 
 CellPaint TextLayer::GlyphBits() const {
@@ -168,10 +184,9 @@ void TextLayer::PutChar(std::uint8_t ch) {
 std::size_t TextLayer::PutText(std::span<const std::uint8_t> bytes, std::uint32_t stopAt) {
   if (bytes.empty()) return 0;
   // As PaintFor, with the colours worked out once.
-  CellPaint bits = 0;
-  CellCode codeBits = 0;
-  NewCellBits(bits, codeBits);
-  bits |= kPaintGlyph;
+  const CellBits newBits = NewCellBitsOf(*this);
+  const CellPaint bits = newBits.paint | kPaintGlyph;
+  const CellCode codeBits = newBits.code;
   const bool underline = (bits & kPaintUnderline) != 0;
   const CellPaint fill = FillPaint(PaperOf(bits));
   auto paint = [&](std::uint8_t ch) { return !underline && BlankGlyph(ch) ? fill : (bits | (CellPaint{ch} << 48)); };

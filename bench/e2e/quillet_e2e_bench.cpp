@@ -304,7 +304,7 @@ struct EchoFigures {
 };
 
 void PrintLatency(const char* what, const LatencyFigures& f) {
-  std::printf("    %-44s median %5.1f ms, 95%% %5.1f ms (%zu samples%s)\n", what, f.medianMs, f.p95Ms, f.samples,
+  std::printf("    %-44s median %6.2f ms, 95%% %6.2f ms (%zu samples%s)\n", what, f.medianMs, f.p95Ms, f.samples,
               f.missed ? ", some missed" : "");
 }
 
@@ -386,9 +386,9 @@ bool EchoSessions(const Options& o) {
   std::printf("    (a)+(b) round trip median <= %.0f ms ... %s\n", RoundTripMs,
               Verdict(quillet.roundTripIdle.medianMs <= RoundTripMs));
   if (gtkterm.measured) {
-    std::printf("    (a) idle median below GTKTerm's (%.1f ms) ... %s\n", gtkterm.keyIdle.medianMs,
+    std::printf("    (a) idle median below GTKTerm's (%.2f ms) ... %s\n", gtkterm.keyIdle.medianMs,
                 Verdict(quillet.keyIdle.medianMs < gtkterm.keyIdle.medianMs));
-    std::printf("    (b) idle median below GTKTerm's (%.1f ms) ... %s\n", gtkterm.showIdle.medianMs,
+    std::printf("    (b) idle median below GTKTerm's (%.2f ms) ... %s\n", gtkterm.showIdle.medianMs,
                 Verdict(quillet.showIdle.medianMs < gtkterm.showIdle.medianMs));
   }
   return true;
