@@ -217,9 +217,9 @@ void InstallMenu(TForm1& form) {
       SaveOptions(*f);
     });
   };
-  option(m.MenuItem2C1, [](bool on) { LogFile.Timestamps = on; });
-  option(m.MenuItem13A, [f](bool on) { f->Term.Text.LfAlsoReturns = on; });
-  option(m.MenuItem13G, [f](bool on) { f->Keys->Line.LocalEcho = on; });
+  option(m.MenuItem2C1, [](bool checked) { LogFile.Timestamps = checked; });
+  option(m.MenuItem13A, [f](bool checked) { f->Term.Text.LfAlsoReturns = checked; });
+  option(m.MenuItem13G, [f](bool checked) { f->Keys->Line.LocalEcho = checked; });
   for (QAction* a : m.EnterGroup->actions())
     option(a, [f, a](bool) { f->Keys->Line.Enter = static_cast<EnterSends>(f->Popup->EnterOf(a)); });
   for (QAction* a : m.BackspaceGroup->actions())
