@@ -144,8 +144,8 @@ bool StopWorkerThreads() {
 // --- Small pieces the window uses ------------------------------------------------
 
 void SetCursorColour(TForm1& form, QColor colour) {
+  if (form.VTcursor->palette().color(QPalette::Window) == colour && form.VTcursor->autoFillBackground()) return;
   QPalette pal = form.VTcursor->palette();
-  if (pal.color(QPalette::Window) == colour && form.VTcursor->autoFillBackground()) return;
   pal.setColor(QPalette::Window, colour);
   pal.setColor(QPalette::WindowText, colour);  // the "_" vanishes into a solid block
   form.VTcursor->setPalette(pal);

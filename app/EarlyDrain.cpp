@@ -66,7 +66,8 @@ void TForm1::DrainAndShow(Stamp drainStart) {
   // A flood is shown on every second tick: thousands of lines a second cannot be read
   // at any frame rate, and each of its pictures is new from top to bottom.  Its last
   // picture comes with the next drain, which is no longer a flood.
-  if (previous >= FloodBytes && LastDrainBytes >= FloodBytes && ElapsedMs(LastShownTime) < FloodFrameMs) return;
+  Flooding = previous >= FloodBytes && LastDrainBytes >= FloodBytes;
+  if (Flooding && ElapsedMs(LastShownTime) < FloodFrameMs) return;
   LastShownTime = LastDrainTime;
   RepaintLayers();
   // The cursor block; a pending wrap shows on column 80.

@@ -102,12 +102,14 @@ void TForm1::Timer1Timer() {
   }
   // 8
   if (!StatusNote.empty() && TickStart > StatusNoteUntil) StatusNote.clear();
-  // The cursor's figures follow the picture: while a flood is shown every second tick,
-  // so are they.
-  if (!StatusNote.empty() || LastShownTime == LastDrainTime)
-    SetCaption(Label1, !StatusNote.empty() ? StatusNote
-                                           : CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol,
-                                                              Keys->LastKeyCode));
+  // During a flood the cursor's figures would change with every picture, far faster
+  // than anybody reads them: then they change ten times a second, like the ages.
+  if (!StatusNote.empty()) {
+    SetCaption(Label1, StatusNote);
+  } else if (!Flooding || ElapsedMs(CursorFiguresTime) >= 100) {
+    if (SetCaption(Label1, CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol, Keys->LastKeyCode)))
+      CursorFiguresTime = TickStart;
+  }
   // 9-10: ages of the last received and sent bytes.
   SetCaption(Label2, AgeText(SerialStalled ? ElapsedMs(SerialCycleTime.load()) : ElapsedMs(LastRxTime.load())));
   SetLabelBackground(Label2, SerialStalled ? (SerialInRead.load() ? Yellow : Green) : QColor());

@@ -6,25 +6,52 @@
 
 namespace quillet {
 
+// These run every tick: digits are placed by hand rather than through printf.
+namespace {
+char Digit(std::int64_t v) { return static_cast<char>('0' + v % 10); }
+char Hex(int v) { return "0123456789ABCDEF"[v & 0xF]; }
+
+// printf's "%.2d": at least two digits.
+void AppendTwoDigits(std::string& s, int v) {
+  if (v >= 0 && v < 100) {
+    s += Digit(v / 10);
+    s += Digit(v);
+    return;
+  }
+  char b[16];
+  std::snprintf(b, sizeof b, "%.2d", v);
+  s += b;
+}
+}  // namespace
+
 std::string AgeText(std::int64_t t) {
-  char s[32];
   if (t < 60000) {
-    std::snprintf(s, sizeof s, "%.5d", static_cast<int>(std::max<std::int64_t>(t, 0)));
-    return std::string{s[0], s[1], '.', s[2], 's'};
+    t = std::max<std::int64_t>(t, 0);
+    return std::string{Digit(t / 10000), Digit(t / 1000), '.', Digit(t / 100), 's'};
   }
   if (t < 3600000) {
-    std::snprintf(s, sizeof s, "%.2d%.5d", static_cast<int>(t / 60000), static_cast<int>(t % 60000));
-    return std::string{s[0], s[1], ':', s[2], s[3]};
+    const std::int64_t minutes = t / 60000, rest = t % 60000;
+    return std::string{Digit(minutes / 10), Digit(minutes), ':', Digit(rest / 10000), Digit(rest / 1000)};
   }
   return " >1h ";
 }
 
 std::string CursorStatusText(int lastShownChar, int row, int col, int lastKeyCode) {
-  char s[64];
-  std::snprintf(s, sizeof s, "%.2X row=%.2d col=%.2d key=%.2X", lastShownChar & 0xFF, row, col,
-                lastKeyCode & 0xFF);
-  std::string text = s;
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "FF") == 0) text.replace(text.size() - 2, 2, "\\n");
+  std::string text;
+  text.reserve(32);
+  text += Hex(lastShownChar >> 4);
+  text += Hex(lastShownChar);
+  text += " row=";
+  AppendTwoDigits(text, row);
+  text += " col=";
+  AppendTwoDigits(text, col);
+  text += " key=";
+  if ((lastKeyCode & 0xFF) == 0xFF) {
+    text += "\\n";
+  } else {
+    text += Hex(lastKeyCode >> 4);
+    text += Hex(lastKeyCode);
+  }
   return text;
 }
 

@@ -95,6 +95,8 @@ class TForm1 : public QWidget {
   Stamp LastDrainTime = 0;
   std::size_t LastDrainBytes = 0;
   Stamp LastShownTime = 0;  // of the last picture shown after a drain
+  bool Flooding = false;    // the last two drains took 2 KB or more each
+  Stamp CursorFiguresTime = 0;  // when the status line's cursor figures last changed
 
   void Timer1Timer();
   void Timer3Timer();

@@ -9,6 +9,7 @@ TEST(StatusText, AgeTextBoundaries) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "00.0s"},      {1234, "01.2s"},   {59999, "59.9s"},   {60000, "01:00"},
       {61000, "01:01"},  {3599999, "59:59"}, {3600000, " >1h "}, {99999999, " >1h "},
+      {-5, "00.0s"},     {100, "00.1s"},    {9999, "09.9s"},    {600000, "10:00"},
   };
   for (const auto& [ms, text] : cases) EXPECT_EQ(AgeText(ms), text) << ms;
 }
@@ -16,6 +17,8 @@ TEST(StatusText, AgeTextBoundaries) {
 TEST(StatusText, CursorFieldUsageAndPasteLeft) {
   EXPECT_EQ(CursorStatusText(0x41, 3, 81, 0x0A), "41 row=03 col=81 key=0A");
   EXPECT_EQ(CursorStatusText(0xFF, 24, 1, 0xFF), "FF row=24 col=01 key=\\n");
+  EXPECT_EQ(CursorStatusText(0x0A, 1, 100, 0x1FF), "0A row=01 col=100 key=\\n");
+  EXPECT_EQ(CursorStatusText(0x1E0, 9, 10, 0xFE), "E0 row=09 col=10 key=FE");
   EXPECT_EQ(UsageText(7), "07%");
   EXPECT_EQ(UsageText(150), "99%");
   EXPECT_EQ(PasteLeftText(false, 12), "000000");
