@@ -9,7 +9,7 @@ namespace quillet {
 namespace {
 // TxPut takes at most 255 bytes and accepts them at once only while the queue holds
 // fewer than 16 more than that; queue only then, so that the tick never waits.
-constexpr std::size_t kChunk = 255;
+constexpr std::size_t kChunk = TxPutMax;
 constexpr std::size_t kAcceptMargin = 16;
 }  // namespace
 

@@ -17,7 +17,7 @@ namespace {
 constexpr std::int64_t kReplyTimeout = 3000;      // the device's ACK to our CAN
 constexpr std::int64_t kManualStartTimeout = 60000;  // a receiver started by hand
 constexpr std::int64_t kStopFlushLimit = 300;     // the last CANs before the program ends
-constexpr std::size_t kTxChunk = 255;             // the longest string TxPut queues
+constexpr std::size_t kTxChunk = TxPutMax;        // the longest string TxPut queues
 
 const std::string kBlankProgress(16, ' ');
 
