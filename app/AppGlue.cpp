@@ -144,7 +144,8 @@ bool StopWorkerThreads() {
 // --- Small pieces the window uses ------------------------------------------------
 
 void SetCursorColour(TForm1& form, QColor colour) {
-  if (form.VTcursor->palette().color(QPalette::Window) == colour && form.VTcursor->autoFillBackground()) return;
+  const QPalette& now = form.VTcursor->palette();
+  if (now.color(QPalette::Window) == colour && now.color(QPalette::WindowText) == colour) return;
   QPalette pal = form.VTcursor->palette();
   pal.setColor(QPalette::Window, colour);
   pal.setColor(QPalette::WindowText, colour);  // the "_" vanishes into a solid block

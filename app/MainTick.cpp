@@ -119,7 +119,13 @@ void TForm1::Timer1Timer() {
   const int percent = std::min(RxUsagePercent(), 99);
   if (percent >= 99) text.RxBacklogHigh = true;
   if (percent < 95) text.RxBacklogHigh = false;
-  if (SetCaption(Label4, UsageText(percent))) SetLabelBackground(Label4, UsageColour(percent));
+  // (Its figure, like the cursor's, changes at most ten times a second during a flood.)
+  if (!Flooding || ElapsedMs(UsageShownTime) >= 100) {
+    if (SetCaption(Label4, UsageText(percent))) {
+      SetLabelBackground(Label4, UsageColour(percent));
+      UsageShownTime = TickStart;
+    }
+  }
   // 12: paste bytes left, or those of a raw send (which moves on here, paced by the
   // line; Ctrl-C cancels it).
   RawFileSend.Step(connected == 2, AppStopRequested.load() || Keys->AbortKeyTyped);

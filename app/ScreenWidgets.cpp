@@ -163,12 +163,11 @@ void StatusLabel::paintEvent(QPaintEvent* event) {
 }
 
 void CursorLabel::paintEvent(QPaintEvent* event) {
-  if (palette().color(QPalette::WindowText) != palette().color(QPalette::Window)) {
-    QLabel::paintEvent(event);
-    return;
+  {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
   }
-  QPainter p(this);
-  p.fillRect(rect(), palette().color(QPalette::Window));
+  if (palette().color(QPalette::WindowText) != palette().color(QPalette::Window)) QLabel::paintEvent(event);
 }
 
 void SetLabelBackground(QLabel* label, QColor colour) {

@@ -110,7 +110,10 @@ void TForm1::BuildComponents() {
   Memo1->resize(94, 90);
   VTcursor = new CursorLabel(Panel1, "VTcursor", &MouseRouting);
   VTcursor->setText("_");
-  VTcursor->setAutoFillBackground(true);
+  // Painted by itself, not filled by Qt: a widget Qt does not take for opaque is moved
+  // by repainting the two places, which a frame that moves it repaints anyway, instead
+  // of by copying its pixels in the window's backing store first.
+  VTcursor->setAutoFillBackground(false);
 
   Panel2 = new QWidget(Panel1);
   Panel2->setObjectName("Panel2");

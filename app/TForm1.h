@@ -97,6 +97,7 @@ class TForm1 : public QWidget {
   Stamp LastShownTime = 0;  // of the last picture shown after a drain
   bool Flooding = false;    // the last two drains took 2 KB or more each
   Stamp CursorFiguresTime = 0;  // when the status line's cursor figures last changed
+  Stamp UsageShownTime = 0;     // and its ring usage
 
   void Timer1Timer();
   void Timer3Timer();
