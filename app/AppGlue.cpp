@@ -146,7 +146,7 @@ bool StopWorkerThreads() {
 void SetCursorColour(TForm1& form, QColor colour) {
   const QPalette& now = form.VTcursor->palette();
   if (now.color(QPalette::Window) == colour && now.color(QPalette::WindowText) == colour) return;
-  QPalette pal = form.VTcursor->palette();
+  QPalette pal = now;
   pal.setColor(QPalette::Window, colour);
   pal.setColor(QPalette::WindowText, colour);  // the "_" vanishes into a solid block
   form.VTcursor->setPalette(pal);

@@ -61,7 +61,7 @@ void TForm1::DrainAndShow(Stamp drainStart) {
   const std::size_t previous = LastDrainBytes;
   LastDrainBytes = before > after ? before - after : 0;
   LastDrainTime = NowMs();
-  if (LastDrainBytes <= EarlyDrainRule::TrickleBytes && ReceivedBytesNotifier && !ReceivedBytesNotifier->isEnabled())
+  if (!EarlyDrainRule::Stream(LastDrainBytes) && ReceivedBytesNotifier && !ReceivedBytesNotifier->isEnabled())
     ReceivedBytesNotifier->setEnabled(true);
   // A flood is shown on every second tick: thousands of lines a second cannot be read
   // at any frame rate, and each of its pictures is new from top to bottom.  Its last

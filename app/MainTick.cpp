@@ -38,6 +38,11 @@ void SetShown(QWidget* w, bool shown) {
   if (w->isVisible() != shown) w->setVisible(shown);
 }
 
+// During a flood the figures that follow the screen (the cursor's, the ring usage)
+// change at most this often: with every picture they would change faster than anybody
+// reads them.
+constexpr int FloodFiguresMs = 100;
+
 QColor UsageColour(int percent) {
   if (percent < 10) return Grey;
   if (percent < 40) return Cyan;
@@ -102,11 +107,9 @@ void TForm1::Timer1Timer() {
   }
   // 8
   if (!StatusNote.empty() && TickStart > StatusNoteUntil) StatusNote.clear();
-  // During a flood the cursor's figures would change with every picture, far faster
-  // than anybody reads them: then they change ten times a second, like the ages.
   if (!StatusNote.empty()) {
     SetCaption(Label1, StatusNote);
-  } else if (!Flooding || ElapsedMs(CursorFiguresTime) >= 100) {
+  } else if (!Flooding || ElapsedMs(CursorFiguresTime) >= FloodFiguresMs) {
     if (SetCaption(Label1, CursorStatusText(text.LastShownChar, text.CursorRow, text.CursorCol, Keys->LastKeyCode)))
       CursorFiguresTime = TickStart;
   }
@@ -119,8 +122,7 @@ void TForm1::Timer1Timer() {
   const int percent = std::min(RxUsagePercent(), 99);
   if (percent >= 99) text.RxBacklogHigh = true;
   if (percent < 95) text.RxBacklogHigh = false;
-  // (Its figure, like the cursor's, changes at most ten times a second during a flood.)
-  if (!Flooding || ElapsedMs(UsageShownTime) >= 100) {
+  if (!Flooding || ElapsedMs(UsageShownTime) >= FloodFiguresMs) {
     if (SetCaption(Label4, UsageText(percent))) {
       SetLabelBackground(Label4, UsageColour(percent));
       UsageShownTime = TickStart;

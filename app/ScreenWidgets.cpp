@@ -33,9 +33,8 @@ bool LayerImage::PaintCellsStraight(QPainter& painter, const QRegion& region) {
   const QPoint origin(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
   if (origin.x() != t.dx() || origin.y() != t.dy()) return false;
   const int cw = cells_->CellWidth, ch = cells_->CellHeight;  // device pixels
-  const QRect cellArea(origin, QSize(cw * TextLayer::Columns, ch * TextLayer::Rows));
+  const QRect shown(0, 0, cw * TextLayer::Columns / ratio, ch * TextLayer::Rows / ratio);
   // Check every rectangle before painting any, so a refusal leaves nothing half done.
-  const QRect shown(0, 0, cellArea.width() / ratio, cellArea.height() / ratio);
   for (const QRect& dirty : region) {
     const QRect r = dirty & shown;
     if (r.isEmpty()) continue;

@@ -74,7 +74,7 @@ Outcome RunPaste(const std::string& text, int hangSeconds, bool tickOnly) {
     const std::size_t after = RxRing.Backlog();
     lastDrainBytes = before > after ? before - after : 0;
     lastDrainTime = NowMs();
-    if (lastDrainBytes <= EarlyDrainRule::TrickleBytes && !notifier.isEnabled()) notifier.setEnabled(true);
+    if (!EarlyDrainRule::Stream(lastDrainBytes) && !notifier.isEnabled()) notifier.setEnabled(true);
   };
   QObject::connect(&timer1, &QTimer::timeout, [&] { drain(NowMs()); });
   earlyTimer.setSingleShot(true);

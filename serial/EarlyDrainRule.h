@@ -13,9 +13,11 @@ struct EarlyDrainRule {
   static constexpr std::size_t TrickleBytes = 512; // a drain this small means "interactive"
   static constexpr int BudgetMs = 8;               // of the tick's 30 ms drain
 
+  // A drain this large means a stream: the tick's cadence, no early drains.
+  static constexpr bool Stream(std::size_t lastDrainBytes) { return lastDrainBytes > TrickleBytes; }
   // -1: leave it to the tick; 0: drain now; otherwise drain in this many milliseconds.
   static constexpr int DelayMs(std::int64_t sinceLastDrainMs, std::size_t lastDrainBytes) {
-    if (lastDrainBytes > TrickleBytes) return -1;
+    if (Stream(lastDrainBytes)) return -1;
     return sinceLastDrainMs < GapMs ? static_cast<int>(GapMs - sinceLastDrainMs) : 0;
   }
 };

@@ -105,11 +105,9 @@ class TextLayer {
   // (Format_ARGB32_Premultiplied, every pixel opaque, so the window can copy it
   // without blending).  The object stays the same one across calls and fonts.
   const QImage& Picture();
-  // Reports the rows whose cells look different since the last call (what a window
-  // showing them must paint again); false when none do.  Leaves the picture alone.
-  bool TakeDirtyRows(std::bitset<Rows>& rows);
-  // The same, with the first and last column (0-based) that changed in each row
-  // (first > last where nothing did).
+  // Reports, row by row, the first and last column (0-based) whose cells look different
+  // since the last call (first > last where nothing did): what a window showing them
+  // must paint again; false when nothing changed.  Leaves the picture alone.
   struct ColumnSpan {
     int first = Columns, last = -1;
   };

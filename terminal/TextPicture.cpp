@@ -101,14 +101,6 @@ bool TextLayer::TakeChangedCells(std::array<ColumnSpan, Rows>& spans) {
   return any;
 }
 
-bool TextLayer::TakeDirtyRows(std::bitset<Rows>& rows) {
-  std::array<ColumnSpan, Rows> spans;
-  rows.reset();
-  if (!TakeChangedCells(spans)) return false;
-  for (std::size_t r = 0; r < Rows; ++r) rows[r] = spans[r].first <= spans[r].last;
-  return true;
-}
-
 void TextLayer::PaintCellsAt(std::uint32_t* origin, std::size_t stride, int row1, int row2, int col1, int col2) {
   row1 = std::max(row1, 0);
   row2 = std::min(row2, Rows - 1);

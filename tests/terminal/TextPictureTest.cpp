@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <array>
+#include <bitset>
 #include <random>
 #include <set>
 
@@ -203,20 +205,32 @@ TEST_F(TextPicture, PaletteChangesDoNotRepaintOldCells) {
   EXPECT_EQ(CellImage(2, 1).pixel(cell.width / 2, cell.height / 2), Rgb(9));
 }
 
-TEST_F(TextPicture, DirtyRowsNameWhatChanged) {
+// The rows whose cells TakeChangedCells reported; false when none.
+bool TakeChangedRows(TextLayer& text, std::bitset<24>& rows, std::array<TextLayer::ColumnSpan, 24>& spans) {
+  const bool any = text.TakeChangedCells(spans);
+  for (std::size_t r = 0; r < 24; ++r) rows[r] = spans[r].first <= spans[r].last;
+  return any;
+}
+
+TEST_F(TextPicture, ChangedCellsNameWhatChanged) {
   std::bitset<24> rows;
-  text.TakeDirtyRows(rows);  // the first picture paints everything
-  EXPECT_FALSE(text.TakeDirtyRows(rows));
+  std::array<TextLayer::ColumnSpan, 24> spans;
+  TakeChangedRows(text, rows, spans);  // the first call reports everything
+  EXPECT_FALSE(TakeChangedRows(text, rows, spans));
   text.DrawCell(4, 5, 'x');
   text.DrawCell(1, 9, 'y');
-  ASSERT_TRUE(text.TakeDirtyRows(rows));
+  ASSERT_TRUE(TakeChangedRows(text, rows, spans));
   EXPECT_EQ(rows, std::bitset<24>((1u << 4) | (1u << 8)));
+  EXPECT_EQ(spans[4].first, 3);
+  EXPECT_EQ(spans[4].last, 3);
+  EXPECT_EQ(spans[8].first, 0);
+  EXPECT_EQ(spans[8].last, 0);
   text.DrawCell(4, 5, 'x');  // the same cell again: no pixel changes
-  EXPECT_FALSE(text.TakeDirtyRows(rows));
+  EXPECT_FALSE(TakeChangedRows(text, rows, spans));
   text.ScrollArea(1, 20, 80, 24, +1);
-  EXPECT_FALSE(text.TakeDirtyRows(rows));  // rows 20..24 were blank: moving them changes no pixel
+  EXPECT_FALSE(TakeChangedRows(text, rows, spans));  // rows 20..24 were blank: moving them changes no pixel
   text.ScrollArea(1, 1, 80, 24, +1);
-  ASSERT_TRUE(text.TakeDirtyRows(rows));
+  ASSERT_TRUE(TakeChangedRows(text, rows, spans));
   EXPECT_EQ(rows, std::bitset<24>((1u << 3) | (1u << 4) | (1u << 7) | (1u << 8)));
 }
 
